@@ -1,0 +1,138 @@
+#include "config/ini_document.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace veltrane {
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+char foldCase(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y) { return foldCase(x) == foldCase(y); });
+}
+
+// Cuts the line at its first ";" and then at the last " //".
+std::string_view stripComments(std::string_view line)
+{
+    if (auto semicolon = line.find(';'); semicolon != std::string_view::npos)
+        line = line.substr(0, semicolon);
+    if (line.size() >= 3) {
+        if (auto slashes = line.rfind(" //"); slashes != std::string_view::npos)
+            line = line.substr(0, slashes);
+    }
+    return line;
+}
+
+IniSection &sectionNamed(std::map<std::string, IniSection, std::less<>> &sections,
+                         std::string_view name)
+{
+    auto found = sections.find(name);
+    if (found == sections.end())
+        found = sections.emplace(std::string(name), IniSection{}).first;
+    return found->second;
+}
+
+} // namespace
+
+std::string_view trimView(std::string_view text, bool left, bool right)
+{
+    if (text.empty())
+        return text;
+    while (text.size() >= 3 && text.substr(0, 3) == ByteOrderMark)
+        text.remove_prefix(3);
+    if (left) {
+        std::size_t start = 0;
+        while (start < text.size() && isIniSpace(text[start]))
+            ++start;
+        text.remove_prefix(start);
+    }
+    if (right) {
+        std::size_t end = text.size();
+        while (end > 0 && isIniSpace(text[end - 1]))
+            --end;
+        text = text.substr(0, end);
+    }
+    return text;
+}
+
+std::string &IniDocument::trim(std::string &text, bool left, bool right)
+{
+    std::string_view view(text);
+    std::string_view kept = trimView(view, left, right);
+    // kept lies inside text: erase the tail first so the offset stays valid.
+    const std::size_t offset = static_cast<std::size_t>(kept.data() - view.data());
+    text.erase(offset + kept.size());
+    text.erase(0, offset);
+    return text;
+}
+
+bool IniDocument::parse(std::stringstream &text)
+{
+    std::stringbuf &buffer = *text.rdbuf();
+    if (buffer.in_avail() <= 0)
+        return false;
+    // getline on a stream in a failed state reads no line at all.
+    if (!text.good()) {
+        text.setstate(std::ios::failbit);
+        return true;
+    }
+
+    // Work on the buffer in place rather than copying each line out with
+    // std::getline; the lines and their boundaries are the same.
+    const auto position = static_cast<std::size_t>(buffer.pubseekoff(0, std::ios::cur, std::ios::in));
+    std::string_view rest = text.view().substr(position);
+    IniSection *current = nullptr;
+
+    while (!rest.empty()) {
+        const std::size_t lineFeed = rest.find('\n');
+        std::string_view line = rest.substr(0, lineFeed);
+        rest.remove_prefix(lineFeed == std::string_view::npos ? rest.size() : lineFeed + 1);
+
+        line = trimView(stripComments(line), true, true);
+        if (line.empty())
+            continue;
+
+        if (line.front() == '[' && line.back() == ']') {
+            current = &sectionNamed(sections, trimView(line.substr(1, line.size() - 2), true, true));
+            continue;
+        }
+
+        std::string_view key = line;
+        std::string_view value;
+        if (auto equals = line.find('='); equals != std::string_view::npos) {
+            key = trimView(line.substr(0, equals), false, true);
+            value = trimView(line.substr(equals + 1), true, false);
+        }
+
+        IniSection &target = current ? *current : sectionNamed(sections, "");
+        if (target.find(key) == target.end())
+            target.emplace(std::string(key), std::string(value));
+    }
+
+    buffer.pubseekoff(0, std::ios::end, std::ios::in);
+    text.setstate(std::ios::eofbit | std::ios::failbit);
+    return true;
+}
+
+std::string IniDocument::get(const std::string &section, const std::string &key,
+                             const std::string &defaultValue) const
+{
+    for (const auto &[name, entries] : sections) {
+        if (!equalIgnoringCase(name, section))
+            continue;
+        auto found = entries.find(key);
+        return found != entries.end() ? found->second : defaultValue;
+    }
+    return defaultValue;
+}
+
+} // namespace veltrane
