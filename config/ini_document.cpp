@@ -113,9 +113,12 @@ bool IniDocument::parse(std::stringstream &text)
             value = trimView(line.substr(equals + 1), true, false);
         }
 
-        IniSection &target = current ? *current : sectionNamed(sections, "");
-        if (target.find(key) == target.end())
-            target.emplace(std::string(key), std::string(value));
+        if (!current)
+            current = &sectionNamed(sections, "");
+        // One walk of the tree: the place found for a new key is its hint.
+        const auto place = current->lower_bound(key);
+        if (place == current->end() || place->first != key)
+            current->emplace_hint(place, std::string(key), std::string(value));
     }
 
     buffer.pubseekoff(0, std::ios::end, std::ios::in);
