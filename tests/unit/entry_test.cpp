@@ -34,6 +34,8 @@ protected:
         fake::reset();
         settings = Settings{};
         base = (std::filesystem::temp_directory_path() / "veltrane_entry").string();
+        // On Windows the INI lies inside this directory, which must exist.
+        std::filesystem::create_directories(base);
         fake::setModulePath(base + "\\Veltrane.asi");
         std::filesystem::remove(base + "\\Veltrane.ini");
     }
