@@ -17,4 +17,10 @@ echo "== Windows tests under Wine"
 veltrane_wine_env
 ctest --test-dir "$root/build/windows" --output-on-failure
 
+echo "== Unit suite under AddressSanitizer+UBSan and ThreadSanitizer"
+"$root/tests/sanitize.sh"
+
+echo "== Fuzz targets, bounded runs"
+"$root/tests/fuzz/run.sh"
+
 echo "All tests passed."

@@ -38,7 +38,9 @@ protected:
     {
         fake::reset();
         settings = Settings{};
-        directory = std::filesystem::temp_directory_path() / "veltrane_seam_faults";
+        // One directory per test: ctest runs the tests in parallel processes.
+        directory = std::filesystem::temp_directory_path() /
+                    (std::string("veltrane_seam_") + testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(directory);
         std::filesystem::create_directories(directory);
         // Only "\" separates directories for the module: on Windows this is a
