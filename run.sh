@@ -8,3 +8,16 @@ root=$(cd "$(dirname "$0")" && pwd)
 veltrane_setup
 veltrane_build "$root" >/dev/null
 "$root/build/native/tools/veltrane-check" "$root/dist/Veltrane.ini"
+
+# Then the real module at work: dist/Veltrane.asi and dist/Veltrane.ini in a
+# game folder of their own, loaded by the simulated host under Wine, which
+# presses the keys of tests/host/demo.txt and prints what the game saw.
+echo
+echo "Veltrane.asi in the simulated host, keys from tests/host/demo.txt:"
+demo=$(mktemp -d)
+trap 'rm -rf "$demo"' EXIT
+mkdir "$demo/game"
+cp "$root/dist/Veltrane.asi" "$root/dist/Veltrane.ini" "$demo/game/"
+veltrane_wine_env
+(cd "$demo" && wine "$root/build/windows/tests/host/VeltraneHost.exe" --brief \
+    --script "$root/tests/host/demo.txt" "$demo/game") | tr -d '\r'

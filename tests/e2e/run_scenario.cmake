@@ -1,0 +1,51 @@
+# Runs one end-to-end scenario: the module, and the INI if there is one, go
+# into WORK/game; the simulated host starts from WORK/elsewhere, which holds
+# the decoy INI; its output is compared with EXPECTED and kept in
+# WORK/output.txt.
+#   cmake -DEMULATOR=wine -DHOST=... -DMODULE=... -DINI=<file or none> -DDECOY=...
+#         -DSTEPS="<host options and steps>" -DEXPECTED=... -DWORK=... -P run_scenario.cmake
+cmake_minimum_required(VERSION 3.20)
+foreach(variable EMULATOR HOST MODULE INI DECOY STEPS EXPECTED WORK)
+    if(NOT DEFINED ${variable})
+        message(FATAL_ERROR "run_scenario.cmake: ${variable} is not set")
+    endif()
+endforeach()
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/game ${WORK}/elsewhere)
+file(COPY ${MODULE} DESTINATION ${WORK}/game)
+if(NOT INI STREQUAL "none")
+    file(COPY ${INI} DESTINATION ${WORK}/game)
+    get_filename_component(iniName ${INI} NAME)
+    file(RENAME ${WORK}/game/${iniName} ${WORK}/game/Veltrane.ini)
+endif()
+file(COPY ${DECOY} DESTINATION ${WORK}/elsewhere)
+get_filename_component(decoyName ${DECOY} NAME)
+file(RENAME ${WORK}/elsewhere/${decoyName} ${WORK}/elsewhere/Veltrane.ini)
+
+if(NOT DEFINED ENV{WINEDEBUG})
+    set(ENV{WINEDEBUG} -all)
+endif()
+separate_arguments(arguments UNIX_COMMAND "${STEPS}")
+execute_process(COMMAND ${EMULATOR} ${HOST} ${WORK}/game ${arguments}
+                WORKING_DIRECTORY ${WORK}/elsewhere
+                OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 300)
+string(REPLACE "\r" "" output "${output}")
+file(WRITE ${WORK}/output.txt "${output}")
+
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the host ended with ${result}:\n${errors}\n${output}")
+endif()
+if(NOT EXISTS ${EXPECTED})
+    message(FATAL_ERROR "no ${EXPECTED}; the host printed:\n${output}")
+endif()
+file(READ ${EXPECTED} expected)
+if(NOT output STREQUAL expected)
+    find_program(DIFF diff)
+    if(DIFF)
+        execute_process(COMMAND ${DIFF} -u ${EXPECTED} ${WORK}/output.txt OUTPUT_VARIABLE difference)
+    else()
+        set(difference "expected:\n${expected}\nprinted:\n${output}")
+    endif()
+    message(FATAL_ERROR "the host's output differs from ${EXPECTED}:\n${difference}")
+endif()
