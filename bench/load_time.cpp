@@ -3,12 +3,17 @@
 // game's locations lie inside this program's own image (a large zeroed
 // array; the hotkey thread reads GameFlowState there, which stays 0, so no
 // hotkey ever acts), and user32 is already loaded, as it is in any game.
-//   veltrane_load_time PLUGIN...
+//   veltrane_load_time [--idle SECONDS] PLUGIN...
 // Loads each plug-in once, in the order given, and prints one line per
 // plug-in: "<path> <microseconds> <result>". A plug-in cannot be unloaded
 // (Veltrane's thread runs on), so each process measures each file once.
+// With --idle it then sleeps that long and prints "idle <seconds> cpu
+// <percent of one core>": the process's CPU time over that window, which is
+// the plug-ins' threads' alone.
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/windows/windows_header.h"
 
@@ -44,10 +49,26 @@ bool mapGameRange()
 
 } // namespace
 
+std::uint64_t processCpu100ns()
+{
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto ticks = [](const FILETIME &time) {
+        return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return ticks(kernel) + ticks(user);
+}
+
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PLUGIN...\n", argv[0]);
+    int first = 1;
+    DWORD idleSeconds = 0;
+    if (argc > 2 && std::strcmp(argv[1], "--idle") == 0) {
+        idleSeconds = static_cast<DWORD>(std::atoi(argv[2]));
+        first = 3;
+    }
+    if (first >= argc) {
+        std::fprintf(stderr, "usage: %s [--idle SECONDS] PLUGIN...\n", argv[0]);
         return 2;
     }
     if (!mapGameRange() || !claimSupportedEntryPoint()) {
@@ -58,7 +79,7 @@ int main(int argc, char **argv)
 
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    for (int i = 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         LARGE_INTEGER start, end;
         QueryPerformanceCounter(&start);
         HMODULE module = LoadLibraryA(argv[i]);
@@ -68,6 +89,15 @@ int main(int argc, char **argv)
         std::printf("%s %.1f %s\n", argv[i], microseconds, module ? "loaded" : "refused");
     }
     std::fflush(stdout);
+    if (idleSeconds > 0) {
+        Sleep(1000); // past the start of the threads
+        const std::uint64_t cpuBefore = processCpu100ns();
+        const ULONGLONG wallBefore = GetTickCount64();
+        Sleep(idleSeconds * 1000);
+        const double cpuSeconds = static_cast<double>(processCpu100ns() - cpuBefore) / 1e7;
+        const double wallSeconds = static_cast<double>(GetTickCount64() - wallBefore) / 1e3;
+        std::printf("idle %.2f cpu %.4f\n", wallSeconds, 100.0 * cpuSeconds / wallSeconds);
+    }
     // Let the hotkey thread make a few passes: a fault there would end the
     // process with a non-zero status.
     Sleep(50);
