@@ -719,7 +719,11 @@ void claimKeyboard()
     HANDLE claim = CreateMutexA(nullptr, FALSE, "Local\\VeltraneHost keyboard");
     if (!claim)
         fail("cannot create the keyboard claim");
-    const DWORD result = WaitForSingleObject(claim, INFINITE);
+    DWORD result = WaitForSingleObject(claim, 0);
+    if (result == WAIT_TIMEOUT) {
+        std::fprintf(stderr, "VeltraneHost: waiting for another host to end\n");
+        result = WaitForSingleObject(claim, INFINITE);
+    }
     if (result != WAIT_OBJECT_0 && result != WAIT_ABANDONED)
         fail("cannot claim the keyboard");
 }
