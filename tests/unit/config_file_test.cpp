@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/test_paths.h"
+
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -24,7 +26,7 @@ class GetIntValues : public testing::TestWithParam<ValueCase> {};
 
 ConfigFile configWith(const std::string &text)
 {
-    const auto path = std::filesystem::temp_directory_path() / "veltrane_getint.ini";
+    const auto path = testTempPath("getint.ini");
     std::ofstream(path, std::ios::binary) << text;
     fake::reset();
     return ConfigFile(path.string());
@@ -160,7 +162,7 @@ protected:
     void SetUp() override
     {
         fake::reset();
-        directory = std::filesystem::temp_directory_path() / "veltrane_config_test";
+        directory = testTempPath("config");
         std::filesystem::remove_all(directory);
         std::filesystem::create_directories(directory);
     }

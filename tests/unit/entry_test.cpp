@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/test_paths.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -33,7 +35,7 @@ protected:
     {
         fake::reset();
         settings = Settings{};
-        base = (std::filesystem::temp_directory_path() / "veltrane_entry").string();
+        base = testTempPath("entry").string();
         // On Windows the INI lies inside this directory, which must exist.
         std::filesystem::create_directories(base);
         fake::setModulePath(base + "\\Veltrane.asi");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/test_paths.h"
+
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -14,7 +16,7 @@ namespace {
 
 std::string writeIni(const std::string &content)
 {
-    const auto path = std::filesystem::temp_directory_path() / "veltrane_settings_test.ini";
+    const auto path = testTempPath("settings.ini");
     std::ofstream(path, std::ios::binary) << content;
     return path.string();
 }
@@ -55,7 +57,7 @@ const std::vector<std::string> defaults = {
 
 TEST(SettingsTest, NoFileGivesTheDefaults)
 {
-    EXPECT_EQ(fields(read((std::filesystem::temp_directory_path() / "veltrane_absent.ini").string())), defaults);
+    EXPECT_EQ(fields(read(testTempPath("absent.ini").string())), defaults);
 }
 
 TEST(SettingsTest, SampleFileGivesExactlyTheDefaults)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/unit/test_paths.h"
+
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -25,7 +27,7 @@ protected:
     {
         fake::reset();
         settings = Settings{};
-        base = (std::filesystem::temp_directory_path() / "veltrane_start_up").string();
+        base = testTempPath("start_up").string();
         // On Windows the INI lies inside this directory, which must exist.
         std::filesystem::create_directories(base);
         fake::setModulePath(base + "\\Veltrane.asi");
