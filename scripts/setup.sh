@@ -7,7 +7,7 @@ set -euo pipefail
 
 veltrane_missing_packages() {
     local wanted=(cmake g++ make libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev
-                  g++-mingw-w64-i686 binutils-mingw-w64-i686 libinih-dev wine wine32:i386)
+                  g++-mingw-w64-i686 binutils-mingw-w64-i686 libinih-dev pkg-config python3 wine wine32:i386)
     local package
     for package in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || echo "$package"
