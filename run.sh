@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything and shows what the module will read from dist/Veltrane.ini.
+# The main job: builds everything (dist/Veltrane.asi beside dist/Veltrane.ini),
+# shows what the module reads from dist/Veltrane.ini, then runs the real module
+# in the simulated host under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=scripts/setup.sh
 . "$root/scripts/setup.sh"
 
 veltrane_setup
+echo "Building the native and the 32-bit Windows trees..."
 veltrane_build "$root" >/dev/null
 "$root/build/native/tools/veltrane-check" "$root/dist/Veltrane.ini"
 
