@@ -15,6 +15,7 @@
 #include "hotkeys/hotkey_loop.h"
 #include "platform/fake/fake_platform.h"
 #include "startup/settings.h"
+#include "tests/unit/default_keys.h"
 
 namespace {
 
@@ -39,23 +40,6 @@ void operator delete[](void *block, std::size_t) noexcept { std::free(block); }
 
 namespace veltrane {
 namespace {
-
-constexpr std::int32_t F3 = 114, F4 = 115, F5 = 116, F6 = 117, F7 = 118, K = 75, Backspace = 8, T = 84;
-
-Settings keysWithMusicChoice(std::int32_t choice)
-{
-    Settings keys;
-    keys.DriftModeKey = K;
-    keys.DebugCameraKey = Backspace;
-    keys.HeatDecreaseKey = F4;
-    keys.HeatIncreaseKey = F5;
-    keys.RainModeKey = F3;
-    keys.SkipMusicKey = T;
-    keys.FogModeKey = F6;
-    keys.AutoDriveMode = F7;
-    keys.MusicSkipChoice = choice;
-    return keys;
-}
 
 // Host writes and calls since the last clearLog; read after the measured pass.
 std::size_t hostEffects()
@@ -108,7 +92,7 @@ protected:
 TEST_P(PassAllocations, PressedHotkeyActsWithoutAllocating)
 {
     const PressCase &press = GetParam();
-    const Settings keys = keysWithMusicChoice(press.musicChoice);
+    const Settings keys = defaultKeys(press.musicChoice);
     for (int i = 0; i < press.presses; ++i) {
         SCOPED_TRACE(i);
         fake::clearLog();
@@ -127,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(EveryHotkey, PassAllocations, testing::ValuesIn(pressCa
 
 TEST_F(PassAllocations, PassesWithoutAnActionDoNotAllocate)
 {
-    const Settings keys = keysWithMusicChoice(0);
+    const Settings keys = defaultKeys(0);
     struct Pass {
         const char *name;
         std::int32_t flowState;

@@ -7,29 +7,12 @@
 #include "host/host_game.h"
 #include "platform/fake/fake_platform.h"
 #include "startup/settings.h"
+#include "tests/unit/default_keys.h"
 
 namespace veltrane {
 namespace {
 
 using Log = std::vector<std::string>;
-
-constexpr std::int32_t F3 = 114, F4 = 115, F5 = 116, F6 = 117, F7 = 118, K = 75, Backspace = 8, T = 84;
-
-Settings defaultKeys()
-{
-    Settings keys;
-    keys.DriftModeKey = K;
-    keys.DebugCameraKey = Backspace;
-    keys.HeatDecreaseKey = F4;
-    keys.HeatIncreaseKey = F5;
-    keys.RainModeKey = F3;
-    keys.SkipMusicKey = T;
-    keys.FogModeKey = F6;
-    keys.AutoDriveMode = F7;
-    keys.MusicToSkip = 1;
-    keys.MusicSkipChoice = 1;
-    return keys;
-}
 
 class HotkeyLoopTest : public testing::Test {
 protected:
