@@ -139,8 +139,8 @@ TEST_P(ResolvePath, FollowsTheThreeRules)
 }
 
 const PathCase pathCases[] = {
-    {"name beside the module", "Veltrane.ini", "C:\\Games\\NFS\\scripts\\Veltrane.asi",
-     "C:\\Games\\NFS\\scripts\\Veltrane.ini"},
+    {"name beside the module", "Veltrane.ini", "C:\\Games\\Racing\\scripts\\Veltrane.asi",
+     "C:\\Games\\Racing\\scripts\\Veltrane.ini"},
     {"module path without backslash", "Veltrane.ini", "Veltrane.asi", "Veltrane.ini"},
     {"subdirectory name", "cfg\\Veltrane.ini", "C:\\G\\m.asi", "C:\\G\\cfg\\Veltrane.ini"},
     {"leading backslash doubles at the seam", "\\Veltrane.ini", "C:\\G\\m.asi", "C:\\G\\\\Veltrane.ini"},
