@@ -48,6 +48,8 @@ veltrane_wine_env() {
     export WINEDEBUG=-all
     export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-veltrane}"
     export WINEARCH=win32
+    # No .NET or HTML engine is needed; without this a new prefix asks to install them.
+    export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
     if [ ! -d "$WINEPREFIX" ]; then
         echo "Creating the Wine prefix in $WINEPREFIX..."
         wineboot -i >/dev/null 2>&1 || true
