@@ -1,42 +1,19 @@
 // The hotkey loop runs every 10 ms for the whole life of the game, on a
 // thread the game knows nothing of: it must not touch the heap. This program
-// replaces the global operator new to count calls and drives passes with
-// presses of every hotkey against the fake platform, whose own log and key
-// script are reserved up front by fake::reset().
+// counts calls of the global operator new (bench/allocation_counter) and
+// drives passes with presses of every hotkey against the fake platform, whose
+// own log and key script are reserved up front by fake::reset().
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <ostream>
 #include <string>
 
+#include "bench/allocation_counter.h"
 #include "host/host_game.h"
 #include "hotkeys/hotkey_loop.h"
 #include "platform/fake/fake_platform.h"
 #include "startup/settings.h"
 #include "tests/unit/default_keys.h"
-
-namespace {
-
-std::atomic<std::size_t> allocations{0};
-
-void *countedAllocation(std::size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *block = std::malloc(size == 0 ? 1 : size))
-        return block;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void *operator new(std::size_t size) { return countedAllocation(size); }
-void *operator new[](std::size_t size) { return countedAllocation(size); }
-void operator delete(void *block) noexcept { std::free(block); }
-void operator delete[](void *block) noexcept { std::free(block); }
-void operator delete(void *block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void *block, std::size_t) noexcept { std::free(block); }
 
 namespace veltrane {
 namespace {
@@ -52,9 +29,9 @@ std::size_t hostEffects()
 
 TEST(AllocationCounter, CountsAnAllocationMadeBetweenTwoReadings)
 {
-    const std::size_t before = allocations.load();
+    const std::size_t before = bench::allocationCount();
     std::string text(100, 'x');
-    EXPECT_GT(allocations.load(), before);
+    EXPECT_GT(bench::allocationCount(), before);
     EXPECT_EQ(text.size(), 100u);
 }
 
@@ -98,9 +75,9 @@ TEST_P(PassAllocations, PressedHotkeyActsWithoutAllocating)
         fake::clearLog();
         // Down at the pass's poll, up again before the first release poll.
         fake::holdKey(press.key, fake::now() + 10, fake::now() + 50);
-        const std::size_t before = allocations.load();
+        const std::size_t before = bench::allocationCount();
         runHotkeyPass(keys, state);
-        const std::size_t made = allocations.load() - before;
+        const std::size_t made = bench::allocationCount() - before;
         EXPECT_EQ(made, 0u);
         EXPECT_GT(hostEffects(), 0u) << "the press was not acted on, so the pass proves nothing";
     }
@@ -129,9 +106,9 @@ TEST_F(PassAllocations, PassesWithoutAnActionDoNotAllocate)
         // Down only at this pass's poll, so it cannot reach into the next case.
         if (pass.heldKey != 0)
             fake::holdKey(pass.heldKey, fake::now() + 10, fake::now() + 11);
-        const std::size_t before = allocations.load();
+        const std::size_t before = bench::allocationCount();
         runHotkeyPass(keys, state);
-        EXPECT_EQ(allocations.load() - before, 0u);
+        EXPECT_EQ(bench::allocationCount() - before, 0u);
         EXPECT_EQ(state.lastFlowState, pass.flowState);
         EXPECT_EQ(hostEffects(), 0u);
     }
