@@ -26,10 +26,10 @@ class GetIntValues : public testing::TestWithParam<ValueCase> {};
 
 ConfigFile configWith(const std::string &text)
 {
-    const auto path = testTempPath("getint.ini");
-    std::ofstream(path, std::ios::binary) << text;
+    const TempFile file("getint.ini", text);
     fake::reset();
-    return ConfigFile(path.string());
+    // The file is read whole at construction and may go afterwards.
+    return ConfigFile(file.path);
 }
 
 TEST_P(GetIntValues, ReadsLikeStrtol)
@@ -200,18 +200,12 @@ TEST_F(ConfigFileOnDisk, CrlfAndNoFinalLineFeed)
 
 TEST_F(ConfigFileOnDisk, FileIsLookedForBesideTheModule)
 {
-    // Only "\\" separates directories in the module's rules. On Windows this
-    // path is the file in the test directory; natively it is a file whose
-    // name holds a backslash, beside the test directory. Either way it is
-    // exactly the path the rules give.
-    const std::string modulePath = directory.string() + "\\Veltrane.asi";
-    const std::string expected = directory.string() + "\\Veltrane.ini";
-    std::ofstream(expected, std::ios::binary) << "[Gameplay]\nSkipNIS = 1\n";
-    fake::setModulePath(modulePath);
+    const ModuleFolder folder("module");
+    folder.writeIni("[Gameplay]\nSkipNIS = 1\n");
+    fake::setModulePath(folder.modulePath);
     const ConfigFile config("Veltrane.ini");
-    EXPECT_EQ(config.filePath(), expected);
+    EXPECT_EQ(config.filePath(), folder.iniPath);
     EXPECT_EQ(config.getInt("Gameplay", "SkipNIS", 0), 1);
-    std::filesystem::remove(expected);
 }
 
 TEST_F(ConfigFileOnDisk, FileIsReadOnceAtConstruction)

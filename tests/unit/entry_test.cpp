@@ -35,15 +35,10 @@ protected:
     {
         fake::reset();
         settings = Settings{};
-        base = testTempPath("entry").string();
-        // On Windows the INI lies inside this directory, which must exist.
-        std::filesystem::create_directories(base);
-        fake::setModulePath(base + "\\Veltrane.asi");
-        std::filesystem::remove(base + "\\Veltrane.ini");
+        fake::setModulePath(folder.modulePath);
     }
-    void TearDown() override { std::filesystem::remove(base + "\\Veltrane.ini"); }
 
-    std::string base;
+    ModuleFolder folder{"entry"};
 };
 
 TEST_F(EntryTest, OnlyProcessAttachDoesAnything)
@@ -80,7 +75,7 @@ TEST_F(EntryTest, UnsupportedHostGetsTheBoxAndIsRefused)
 
 TEST_F(EntryTest, UnreadableIniValueRefusesTheLoadSilently)
 {
-    std::ofstream(base + "\\Veltrane.ini", std::ios::binary) << "[Gameplay]\nSkipMovie = word\n";
+    folder.writeIni("[Gameplay]\nSkipMovie = word\n");
     EXPECT_FALSE(handleLibraryEvent(ProcessAttach));
     EXPECT_TRUE(fake::hostLog().empty()) << "no box, no write, no thread";
     EXPECT_TRUE(handleLibraryEvent(ProcessDetach));

@@ -13,6 +13,7 @@
 #include "startup/entry.h"
 #include "startup/settings.h"
 #include "startup/start_up.h"
+#include "tests/unit/test_paths.h"
 
 namespace veltrane {
 namespace {
@@ -38,30 +39,14 @@ protected:
     {
         fake::reset();
         settings = Settings{};
-        // One directory per test: ctest runs the tests in parallel processes.
-        directory = std::filesystem::temp_directory_path() /
-                    (std::string("veltrane_seam_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(directory);
-        std::filesystem::create_directories(directory);
-        // Only "\" separates directories for the module: on Windows this is a
-        // file in the directory, natively a file beside it. Both are what
-        // start-up opens.
-        modulePath = directory.string() + "\\Veltrane.asi";
-        iniPath = directory.string() + "\\Veltrane.ini";
         // The host's code is execute-read, as in the real game.
         fake::setProtection(host::ShowAllCarsCodeByte, 1, fake::ExecuteRead);
         fake::setByte(host::ShowAllCarsCodeByte, 0x74);
     }
-    void TearDown() override
-    {
-        std::filesystem::remove(iniPath);
-        std::filesystem::remove_all(directory);
-    }
-
     void writeIniBesideTheModule(const std::string &text)
     {
-        std::ofstream(iniPath, std::ios::binary) << text;
-        fake::setModulePath(modulePath);
+        folder.writeIni(text);
+        fake::setModulePath(folder.modulePath);
     }
 
     static Log linesStartingWith(const std::string &prefix)
@@ -73,9 +58,7 @@ protected:
         return lines;
     }
 
-    std::filesystem::path directory;
-    std::string modulePath;
-    std::string iniPath;
+    ModuleFolder folder{"seam"};
 };
 
 TEST_F(SeamFaultTest, FailedLiftsStoreOnWritablePagesSkipTheCodeByteAndRestoreNothing)
@@ -137,10 +120,10 @@ TEST_F(SeamFaultTest, FailedThreadStartStillCompletesStartUpAndAcceptsTheLoad)
 // the process's current directory.
 TEST_F(SeamFaultTest, FailedModulePathQueryLooksInTheCurrentDirectory)
 {
-    std::ofstream(directory / "Veltrane.ini", std::ios::binary) << allSwitchesOn;
+    std::ofstream(folder.directory / "Veltrane.ini", std::ios::binary) << allSwitchesOn;
     fake::setModulePath("");
     const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(directory);
+    std::filesystem::current_path(folder.directory);
     EXPECT_EQ(ConfigFile("Veltrane.ini").filePath(), "Veltrane.ini");
     startUp();
     std::filesystem::current_path(previous);

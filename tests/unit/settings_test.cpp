@@ -14,12 +14,6 @@
 namespace veltrane {
 namespace {
 
-std::string writeIni(const std::string &content)
-{
-    const auto path = testTempPath("settings.ini");
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-}
 
 Settings read(const std::string &path)
 {
@@ -28,6 +22,12 @@ Settings read(const std::string &path)
     readSettings(ConfigFile(path), result);
     result.MusicSkipChoice = musicSkipChoiceFor(result.MusicToSkip);
     return result;
+}
+
+Settings readText(const std::string &content)
+{
+    const TempFile file("settings.ini", content);
+    return read(file.path);
 }
 
 // The record as "Key=value" lines, in declaration order, for readable diffs.
@@ -67,11 +67,11 @@ TEST(SettingsTest, SampleFileGivesExactlyTheDefaults)
 
 TEST(SettingsTest, FullFileFillsEveryField)
 {
-    const Settings s = read(writeIni("[keysconfig]\n"
+    const Settings s = readText("[keysconfig]\n"
                                      "DriftModeKey=1\nDebugCameraKey=2\nHeatDecreaseKey=3\nHeatIncreaseKey=4\n"
                                      "RainModeKey=5\nSkipMusicKey=6\nFogModeKey=7\nAutoDriveMode=0x74\n"
                                      "[GAMEPLAY]\n"
-                                     "UnlockAllThings=9\nShowAllCarsInFE=10\nSkipNIS=11\nSkipMovie=12\nMusicToSkip=2\n"));
+                                     "UnlockAllThings=9\nShowAllCarsInFE=10\nSkipNIS=11\nSkipMovie=12\nMusicToSkip=2\n");
     EXPECT_EQ(fields(s), (std::vector<std::string>{
                              "DriftModeKey=1", "DebugCameraKey=2", "HeatDecreaseKey=3", "HeatIncreaseKey=4",
                              "RainModeKey=5", "SkipMusicKey=6", "FogModeKey=7", "AutoDriveMode=116",
@@ -89,7 +89,8 @@ TEST(SettingsTest, LookupsRunInOrderAndStopAtAnUnreadableValue)
             text += "[" + std::string(settingLookups[i].section) + "]\n" + settingLookups[i].key + " = " +
                     (i == bad ? "word" : std::to_string(1000 + i)) + "\n";
         fake::reset();
-        const ConfigFile config(writeIni(text));
+        const TempFile file("settings.ini", text);
+        const ConfigFile config(file.path);
         Settings s;
         s.MusicSkipChoice = -5;
         EXPECT_THROW(readSettings(config, s), std::invalid_argument);

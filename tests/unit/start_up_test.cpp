@@ -18,25 +18,17 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// Start-up looks for "Veltrane.ini" beside the module. Only "\" separates
-// directories in the module's rules, so natively the INI is a file whose
-// name holds a backslash; on Windows it is a file in the test directory.
+// Start-up looks for "Veltrane.ini" beside the module.
 class StartUpTest : public testing::Test {
 protected:
     void SetUp() override
     {
         fake::reset();
         settings = Settings{};
-        base = testTempPath("start_up").string();
-        // On Windows the INI lies inside this directory, which must exist.
-        std::filesystem::create_directories(base);
-        fake::setModulePath(base + "\\Veltrane.asi");
-        std::filesystem::remove(iniPath());
+        fake::setModulePath(folder.modulePath);
     }
-    void TearDown() override { std::filesystem::remove(iniPath()); }
 
-    std::string iniPath() const { return base + "\\Veltrane.ini"; }
-    void writeIni(const std::string &text) const { std::ofstream(iniPath(), std::ios::binary) << text; }
+    void writeIni(const std::string &text) const { folder.writeIni(text); }
 
     // What start-up did to the host and the process, without the lifts and restores.
     static Log effects()
@@ -48,7 +40,7 @@ protected:
         return lines;
     }
 
-    std::string base;
+    ModuleFolder folder{"start_up"};
 };
 
 const Log alwaysWritten = {"store 0xa798d4 = 0", "store 0x9eaf60 = 1", "store 0xa798d8 = 0.25"};

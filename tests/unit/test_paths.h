@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <system_error>
 
 namespace veltrane {
 
@@ -19,5 +21,54 @@ inline std::filesystem::path testTempPath(const std::string &stem)
             c = '_';
     return std::filesystem::temp_directory_path() / name;
 }
+
+/// A file of the running test holding the given bytes, removed at the end.
+struct TempFile {
+    TempFile(const std::string &stem, const std::string &content) : path(testTempPath(stem).string())
+    {
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    ~TempFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+
+    const std::string path;
+};
+
+/// A folder of the running test for the module's file, and the path of the
+/// Veltrane.ini that start-up reads beside it. Only "\" separates directories
+/// in the module's rules: on Windows the INI is a file in the folder,
+/// natively a file beside it whose name holds a backslash. Either way it is
+/// exactly the path start-up opens. Both are removed again at the end.
+struct ModuleFolder {
+    explicit ModuleFolder(const std::string &stem)
+        : directory(testTempPath(stem)), modulePath(directory.string() + "\\Veltrane.asi"),
+          iniPath(directory.string() + "\\Veltrane.ini")
+    {
+        clear();
+        std::filesystem::create_directories(directory);
+    }
+    ~ModuleFolder() { clear(); }
+    ModuleFolder(const ModuleFolder &) = delete;
+    ModuleFolder &operator=(const ModuleFolder &) = delete;
+
+    void writeIni(const std::string &text) const { std::ofstream(iniPath, std::ios::binary) << text; }
+
+    const std::filesystem::path directory;
+    const std::string modulePath;
+    const std::string iniPath;
+
+private:
+    void clear() const
+    {
+        std::error_code ignored;
+        std::filesystem::remove(iniPath, ignored);
+        std::filesystem::remove_all(directory, ignored);
+    }
+};
 
 } // namespace veltrane
