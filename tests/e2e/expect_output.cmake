@@ -1,0 +1,25 @@
+# Shared by the scenario runners: the host's output must equal one of the
+# expected files. EXPECTED may name more than one, separated by "|", where the
+# platform decides between outcomes that the rules both allow; a mismatch
+# fails with a diff against the first.
+function(veltrane_expect_output output outputFile expectedFiles)
+    string(REPLACE "|" ";" candidates "${expectedFiles}")
+    foreach(candidate IN LISTS candidates)
+        if(NOT EXISTS ${candidate})
+            message(FATAL_ERROR "no ${candidate}; the host printed:\n${output}")
+        endif()
+        file(READ ${candidate} expected)
+        if(output STREQUAL expected)
+            return()
+        endif()
+    endforeach()
+    list(GET candidates 0 first)
+    find_program(DIFF diff)
+    if(DIFF)
+        execute_process(COMMAND ${DIFF} -u ${first} ${outputFile} OUTPUT_VARIABLE difference)
+    else()
+        file(READ ${first} expected)
+        set(difference "expected:\n${expected}\nprinted:\n${output}")
+    endif()
+    message(FATAL_ERROR "the host's output differs from ${expectedFiles}:\n${difference}")
+endfunction()
