@@ -14,10 +14,10 @@
 #include "bench/allocation_counter.h"
 #include "bench/ini_text.h"
 #include "config/ini_document.h"
+#include "config/settings.h"
 #include "host/host_game.h"
 #include "hotkeys/hotkey_loop.h"
 #include "platform/fake/fake_platform.h"
-#include "startup/settings.h"
 #include "startup/start_up.h"
 
 namespace {

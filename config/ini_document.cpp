@@ -75,14 +75,37 @@ std::string &IniDocument::trim(std::string &text, bool left, bool right)
     return text;
 }
 
+IniLine readIniLine(std::string_view line)
+{
+    IniLine read;
+    line = trimView(stripComments(line), true, true);
+    if (line.empty())
+        return read;
+    if (line.front() == '[' && line.back() == ']') {
+        read.kind = IniLine::Kind::Header;
+        read.name = trimView(line.substr(1, line.size() - 2), true, true);
+        return read;
+    }
+    read.kind = IniLine::Kind::Key;
+    read.name = line;
+    if (auto equals = line.find('='); equals != std::string_view::npos) {
+        read.hasEquals = true;
+        read.name = trimView(line.substr(0, equals), false, true);
+        read.value = trimView(line.substr(equals + 1), true, false);
+    }
+    return read;
+}
+
 bool IniDocument::parse(std::stringstream &text)
 {
     std::stringbuf &buffer = *text.rdbuf();
-    if (buffer.in_avail() <= 0)
+    const std::streamsize available = buffer.in_avail();
+    if (available == 0)
         return false;
-    // getline on a stream in a failed state reads no line at all.
-    if (!text.good()) {
-        text.setstate(std::ios::failbit);
+    // getline on a stream in a failed state reads no line at all; on a
+    // buffer without input mode (-1) it finds the end at once.
+    if (!text.good() || available < 0) {
+        text.setstate(available < 0 ? std::ios::eofbit | std::ios::failbit : std::ios::failbit);
         return true;
     }
 
@@ -91,34 +114,32 @@ bool IniDocument::parse(std::stringstream &text)
     const auto position = static_cast<std::size_t>(buffer.pubseekoff(0, std::ios::cur, std::ios::in));
     std::string_view rest = text.view().substr(position);
     IniSection *current = nullptr;
+    const bool throwsAtEnd = (text.exceptions() & std::ios::eofbit) != 0;
 
     while (!rest.empty()) {
         const std::size_t lineFeed = rest.find('\n');
-        std::string_view line = rest.substr(0, lineFeed);
+        if (lineFeed == std::string_view::npos && throwsAtEnd) {
+            // getline meets the end inside this line and throws before the
+            // loop body could store it.
+            buffer.pubseekoff(0, std::ios::end, std::ios::in);
+            text.setstate(std::ios::eofbit);
+            return true;
+        }
+        const IniLine line = readIniLine(rest.substr(0, lineFeed));
         rest.remove_prefix(lineFeed == std::string_view::npos ? rest.size() : lineFeed + 1);
 
-        line = trimView(stripComments(line), true, true);
-        if (line.empty())
+        if (line.kind == IniLine::Kind::Blank)
             continue;
-
-        if (line.front() == '[' && line.back() == ']') {
-            current = &sectionNamed(sections, trimView(line.substr(1, line.size() - 2), true, true));
+        if (line.kind == IniLine::Kind::Header) {
+            current = &sectionNamed(sections, line.name);
             continue;
         }
-
-        std::string_view key = line;
-        std::string_view value;
-        if (auto equals = line.find('='); equals != std::string_view::npos) {
-            key = trimView(line.substr(0, equals), false, true);
-            value = trimView(line.substr(equals + 1), true, false);
-        }
-
         if (!current)
             current = &sectionNamed(sections, "");
         // One walk of the tree: the place found for a new key is its hint.
-        const auto place = current->lower_bound(key);
-        if (place == current->end() || place->first != key)
-            current->emplace_hint(place, std::string(key), std::string(value));
+        const auto place = current->lower_bound(line.name);
+        if (place == current->end() || place->first != line.name)
+            current->emplace_hint(place, std::string(line.name), std::string(line.value));
     }
 
     buffer.pubseekoff(0, std::ios::end, std::ios::in);

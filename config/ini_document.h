@@ -21,8 +21,11 @@ public:
     std::map<std::string, IniSection, std::less<>> sections;
 
     /// Reads every line from the stream's position to its end and adds it to
-    /// the document. Returns false, reading nothing, when no characters are
-    /// available; true otherwise. Allocation failure propagates.
+    /// the document, as a std::getline loop would. Returns false, reading
+    /// nothing, when in_avail() is 0; true otherwise (a buffer without input
+    /// mode gives -1: nothing is read, as getline reads nothing there). With
+    /// exceptions(eofbit) the stream throws at the end, before storing a last
+    /// line that has no line feed. Allocation failure propagates.
     bool parse(std::stringstream &text);
 
     /// A copy of the value of key in the first section (in byte order) whose
@@ -45,5 +48,18 @@ constexpr bool isIniSpace(char c)
 
 /// trim on a view: the same rules, without touching any string.
 std::string_view trimView(std::string_view text, bool left, bool right);
+
+/// One line as the parser sees it; the views point into the line given.
+struct IniLine {
+    enum class Kind { Blank, Header, Key };
+    Kind kind = Kind::Blank;
+    std::string_view name;  ///< the section of a header, the key of a key line
+    std::string_view value; ///< the value of a key line; empty without "="
+    bool hasEquals = false; ///< a key line without "=" still stores its key
+};
+
+/// Reads one line (without its line feed) by the dialect's rules. Shared by
+/// the parser and by tools that must agree with it line for line.
+IniLine readIniLine(std::string_view line);
 
 } // namespace veltrane

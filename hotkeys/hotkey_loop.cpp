@@ -1,8 +1,8 @@
 #include "hotkeys/hotkey_loop.h"
 
+#include "config/settings.h"
 #include "host/host_game.h"
 #include "host/host_memory.h"
-#include "startup/settings.h"
 
 namespace veltrane {
 

@@ -1,11 +1,11 @@
 #include "startup/start_up.h"
 
 #include "config/config_file.h"
+#include "config/settings.h"
 #include "host/host_game.h"
 #include "host/host_memory.h"
 #include "hotkeys/hotkey_loop.h"
 #include "platform/platform.h"
-#include "startup/settings.h"
 
 namespace veltrane {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "config/config_file.h"
-#include "startup/settings.h"
+#include "config/settings.h"
 #include "tools/key_names.h"
 
 namespace {

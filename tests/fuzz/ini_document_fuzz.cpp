@@ -57,40 +57,76 @@ IniDocument parsed(const std::string &text)
 
 // The dialect's rules written the plain way, line by line with std::getline
 // and IniDocument::trim on copies; the parser works on views of its buffer.
-IniDocument parsedByTheRules(const std::string &text)
+// Lines read before a stream exception stay in the document.
+IniDocument parsedByTheRules(std::stringstream &stream, bool &threw)
 {
     IniDocument document;
-    std::stringstream stream(text);
     std::string line;
     std::string current;
     bool headerSeen = false;
-    while (std::getline(stream, line)) {
-        if (auto semicolon = line.find(';'); semicolon != std::string::npos)
-            line.erase(semicolon);
-        if (line.size() >= 3)
-            if (auto slashes = line.rfind(" //"); slashes != std::string::npos)
-                line.erase(slashes);
-        IniDocument::trim(line, true, true);
-        if (line.empty())
-            continue;
-        if (line.front() == '[' && line.back() == ']') {
-            std::string name = line.substr(1, line.size() - 2);
-            current = IniDocument::trim(name, true, true);
-            headerSeen = true;
-            document.sections[current];
-            continue;
+    threw = false;
+    try {
+        while (std::getline(stream, line)) {
+            if (auto semicolon = line.find(';'); semicolon != std::string::npos)
+                line.erase(semicolon);
+            if (line.size() >= 3)
+                if (auto slashes = line.rfind(" //"); slashes != std::string::npos)
+                    line.erase(slashes);
+            IniDocument::trim(line, true, true);
+            if (line.empty())
+                continue;
+            if (line.front() == '[' && line.back() == ']') {
+                std::string name = line.substr(1, line.size() - 2);
+                current = IniDocument::trim(name, true, true);
+                headerSeen = true;
+                document.sections[current];
+                continue;
+            }
+            std::string key = line;
+            std::string value;
+            if (auto equals = line.find('='); equals != std::string::npos) {
+                key = line.substr(0, equals);
+                value = line.substr(equals + 1);
+                IniDocument::trim(key, false, true);
+                IniDocument::trim(value, true, false);
+            }
+            document.sections[headerSeen ? current : std::string()].emplace(key, value);
         }
-        std::string key = line;
-        std::string value;
-        if (auto equals = line.find('='); equals != std::string::npos) {
-            key = line.substr(0, equals);
-            value = line.substr(equals + 1);
-            IniDocument::trim(key, false, true);
-            IniDocument::trim(value, true, false);
-        }
-        document.sections[headerSeen ? current : std::string()].emplace(key, value);
+    } catch (const std::ios::failure &) {
+        threw = true;
     }
     return document;
+}
+
+// The text in streams at the corners of their state: parse must do what the
+// getline loop does there, exceptions and all.
+void checkStreamCorners(const std::string &text)
+{
+    struct Corner {
+        std::ios::openmode mode;
+        std::ios::iostate exceptions;
+    };
+    for (const Corner corner : {Corner{std::ios::in | std::ios::out, std::ios::goodbit},
+                                Corner{std::ios::in | std::ios::out, std::ios::eofbit},
+                                Corner{std::ios::in | std::ios::out, std::ios::failbit},
+                                Corner{std::ios::out, std::ios::goodbit}}) {
+        std::stringstream byParse(text, corner.mode), byRules(text, corner.mode);
+        byParse.exceptions(corner.exceptions);
+        byRules.exceptions(corner.exceptions);
+        IniDocument fromParse;
+        bool parseThrew = false;
+        try {
+            fromParse.parse(byParse);
+        } catch (const std::ios::failure &) {
+            parseThrew = true;
+        }
+        bool rulesThrew = false;
+        const IniDocument fromRules = parsedByTheRules(byRules, rulesThrew);
+        check(fromRules.sections == fromParse.sections, "parse follows the line rules");
+        // An empty text is the one place parse stops before the loop would throw.
+        if (!text.empty() || corner.mode == std::ios::out)
+            check(rulesThrew == parseThrew, "parse throws where the getline loop throws");
+    }
 }
 
 void checkTrimAgrees(std::string_view text)
@@ -157,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkStoredText(document, text);
     checkLookups(document);
     check(parsed(text).sections == document.sections, "parsing is deterministic");
-    check(parsedByTheRules(text).sections == document.sections, "parse follows the line rules");
+    checkStreamCorners(text);
 
     // A second parse of the same text into the same document adds nothing:
     // the first occurrence of every key is already there.

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "bench/allocation_counter.h"
+#include "config/settings.h"
 #include "host/host_game.h"
 #include "hotkeys/hotkey_loop.h"
 #include "platform/fake/fake_platform.h"
-#include "startup/settings.h"
 #include "tests/unit/default_keys.h"
 
 namespace veltrane {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "startup/settings.h"
+#include "config/settings.h"
 
 namespace veltrane {
 

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <vector>
 
+#include "config/settings.h"
 #include "platform/fake/fake_platform.h"
-#include "startup/settings.h"
 
 namespace veltrane {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "config/settings.h"
 #include "host/host_game.h"
 #include "platform/fake/fake_platform.h"
-#include "startup/settings.h"
 #include "tests/unit/default_keys.h"
 
 namespace veltrane {

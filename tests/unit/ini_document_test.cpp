@@ -130,6 +130,87 @@ TEST(IniDocumentTest, ParseReadsFromTheStreamPositionAndAddsToTheDocument)
     EXPECT_TRUE(stream.eof());
 }
 
+// What a plain std::getline loop makes of a stream, the reference for parse
+// on the corners of stream state: the lines it stored and whether it threw.
+struct LineByLine {
+    std::vector<std::string> entries;
+    bool threw = false;
+};
+
+struct StreamCase {
+    const char *name;
+    std::string text;
+    std::ios::openmode mode;
+    std::ios::iostate exceptions;
+    bool expectedResult;
+    LineByLine expected;
+};
+
+void PrintTo(const StreamCase &c, std::ostream *out) { *out << c.name; }
+
+class StreamCorners : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(StreamCorners, AgreeWithAGetlineLoop)
+{
+    const StreamCase &c = GetParam();
+    std::stringstream stream(c.text, c.mode);
+    stream.exceptions(c.exceptions);
+    IniDocument document;
+    LineByLine got;
+    bool result = false;
+    try {
+        result = document.parse(stream);
+    } catch (const std::ios::failure &) {
+        got.threw = true;
+    }
+    got.entries = entries(document);
+    EXPECT_EQ(got.entries, c.expected.entries);
+    EXPECT_EQ(got.threw, c.expected.threw);
+    if (!got.threw) {
+        EXPECT_EQ(result, c.expectedResult);
+    }
+}
+
+const auto InOut = std::ios::in | std::ios::out;
+const StreamCase streamCases[] = {
+    {"plain stream reads every line", "[S]\na=1\nb=2", InOut, std::ios::goodbit, true,
+     {{"[S] a=1", "[S] b=2"}, false}},
+    {"no input mode: nothing read, but not 'empty'", "[S]\na=1\n", std::ios::out, std::ios::goodbit, true,
+     {{}, false}},
+    {"eofbit exceptions drop a last line without line feed", "[S]\na=1\nb=2", InOut, std::ios::eofbit, true,
+     {{"[S] a=1"}, true}},
+    {"eofbit exceptions keep a last line with its line feed", "[S]\na=1\nb=2\n", InOut, std::ios::eofbit, true,
+     {{"[S] a=1", "[S] b=2"}, true}},
+    {"failbit exceptions store every line, then throw", "[S]\na=1\nb=2", InOut, std::ios::failbit, true,
+     {{"[S] a=1", "[S] b=2"}, true}},
+};
+
+INSTANTIATE_TEST_SUITE_P(IniDocumentTest, StreamCorners, testing::ValuesIn(streamCases));
+
+TEST(IniDocumentTest, TheReferenceLoopBehavesAsTheStreamCornersSay)
+{
+    // The table above states what std::getline does; check it against the
+    // real loop so the table cannot drift from the standard library.
+    for (const StreamCase &c : streamCases) {
+        std::stringstream stream(c.text, c.mode);
+        stream.exceptions(c.exceptions);
+        std::vector<std::string> lines;
+        bool threw = false;
+        try {
+            std::string line;
+            while (std::getline(stream, line))
+                lines.push_back(line);
+        } catch (const std::ios::failure &) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, c.expected.threw) << c.name;
+        std::size_t keyLines = 0;
+        for (const std::string &line : lines)
+            keyLines += line.find('=') != std::string::npos;
+        EXPECT_EQ(keyLines, c.expected.entries.size()) << c.name;
+    }
+}
+
 TEST(IniDocumentTest, GetTakesTheFirstCaseInsensitiveSectionInByteOrder)
 {
     const IniDocument document = parsed("[Gameplay]\nonlyMixed=1\n[GAMEPLAY]\nonlyUpper=2\n[gameplayx]\nx=3");

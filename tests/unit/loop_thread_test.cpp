@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "config/settings.h"
 #include "host/host_game.h"
 #include "platform/fake/fake_platform.h"
-#include "startup/settings.h"
 
 namespace veltrane {
 namespace {

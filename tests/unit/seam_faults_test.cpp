@@ -7,11 +7,11 @@
 #include <fstream>
 
 #include "config/config_file.h"
+#include "config/settings.h"
 #include "host/host_game.h"
 #include "hotkeys/hotkey_loop.h"
 #include "platform/fake/fake_platform.h"
 #include "startup/entry.h"
-#include "startup/settings.h"
 #include "startup/start_up.h"
 #include "tests/unit/test_paths.h"
 

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "config/settings.h"
 #include "hotkeys/hotkey_loop.h"
 #include "platform/fake/fake_platform.h"
 #include "startup/entry.h"
-#include "startup/settings.h"
 
 namespace veltrane {
 namespace {
