@@ -1,7 +1,5 @@
 #include "config/config_file.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/platform.h"
@@ -44,18 +42,10 @@ std::string ConfigFile::resolvePath(std::string_view fileName, std::string_view 
 ConfigFile::ConfigFile(std::string_view fileName)
     : path(resolvePath(fileName, platform::ownModulePath()))
 {
-    std::stringstream content;
-    {
-        std::ifstream file(path, std::ios::in);
-        if (!file.is_open())
-            return;
-        content << file.rdbuf();
-    }
-    // The file is closed before parsing: it is read exactly once.
-    document.parse(content);
+    loadIniFile(path, document);
 }
 
-std::int32_t parseInt32(std::string_view text, int base)
+std::int32_t parseInt32(std::string_view text, int base, std::size_t *read)
 {
     std::size_t at = 0;
     while (at < text.size() && isIniSpace(text[at]))
@@ -81,6 +71,8 @@ std::int32_t parseInt32(std::string_view text, int base)
     }
     if (!anyDigit)
         throw std::invalid_argument("invalid stoi argument");
+    if (read)
+        *read = at;
     if (magnitude > (negative ? Limit : Limit - 1))
         throw std::out_of_range("stoi argument out of range");
     const auto value = static_cast<std::int64_t>(magnitude);
@@ -89,6 +81,12 @@ std::int32_t parseInt32(std::string_view text, int base)
 
 std::int32_t ConfigFile::getInt(const std::string &section, const std::string &key,
                                 std::int32_t defaultValue) const
+{
+    return intSetting(document, section, key, defaultValue);
+}
+
+std::int32_t intSetting(const IniDocument &document, const std::string &section, const std::string &key,
+                        std::int32_t defaultValue)
 {
     const std::string text = document.get(section, key, std::to_string(defaultValue));
     return parseInt32(text, beginsWithHexPrefix(text) ? 16 : 10);

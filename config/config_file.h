@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -46,7 +48,31 @@ private:
 };
 
 /// Reads text as strtol does in the C locale, in base 10 or 16, with the
-/// errors of getInt. Gives the same result with every C runtime.
-std::int32_t parseInt32(std::string_view text, int base);
+/// errors of getInt. Gives the same result with every C runtime. When read
+/// is given, it receives how many bytes the number took (what follows is
+/// ignored by the module).
+std::int32_t parseInt32(std::string_view text, int base, std::size_t *read = nullptr);
+
+/// How the module reads its file: opened as text for input, its whole content
+/// copied into a string stream in one go, closed, and only then parsed.
+/// Returns false, leaving the document alone, when the file does not open.
+/// The module passes its narrow path; a tool may pass a std::filesystem::path
+/// to reach files a narrow path cannot name, and reads the same way.
+template <class Path> bool loadIniFile(const Path &path, IniDocument &document)
+{
+    std::stringstream content;
+    {
+        std::ifstream file(path, std::ios::in);
+        if (!file.is_open())
+            return false;
+        content << file.rdbuf();
+    }
+    document.parse(content);
+    return true;
+}
+
+/// ConfigFile::getInt on any document: the same base choice and errors.
+std::int32_t intSetting(const IniDocument &document, const std::string &section, const std::string &key,
+                        std::int32_t defaultValue);
 
 } // namespace veltrane

@@ -125,7 +125,7 @@ struct Hotkey {
 };
 
 // The order every pass polls the keys in.
-constexpr Hotkey Hotkeys[] = {
+constexpr Hotkey Hotkeys[8] = {
     {&Settings::RainModeKey, Action::Rain},
     {&Settings::FogModeKey, Action::Fog},
     {&Settings::DriftModeKey, Action::DriftMode},
@@ -149,6 +149,14 @@ void runHotkeyPass(const Settings &keys, ToggleState &state)
         perform(hotkey.action, keys, state);
         waitForRelease(virtualKey);
     }
+}
+
+std::array<std::int32_t Settings::*, 8> hotkeysInPollOrder()
+{
+    std::array<std::int32_t Settings::*, 8> order{};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = Hotkeys[i].key;
+    return order;
 }
 
 platform::ThreadResult VELTRANE_STDCALL hotkeyThread(void *)

@@ -1,5 +1,7 @@
 #include "tools/key_names.h"
 
+#include <cctype>
+
 namespace veltrane {
 
 std::string virtualKeyName(std::int32_t code)
@@ -61,6 +63,46 @@ std::string virtualKeyName(std::int32_t code)
     case 0xDE: return "'";
     default: return "unknown key";
     }
+}
+
+namespace {
+
+// Lower case without spaces, so "Page Up", "pageup" and "PAGE UP" meet.
+std::string folded(std::string_view name)
+{
+    std::string result;
+    for (char c : name)
+        if (c != ' ')
+            result += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+} // namespace
+
+std::optional<std::int32_t> virtualKeyCode(std::string_view name)
+{
+    const std::string wanted = folded(name);
+    if (wanted.empty())
+        return std::nullopt;
+    static const std::pair<const char *, std::int32_t> aliases[] = {
+        {"escape", 0x1B}, {"control", 0x11}, {"return", 0x0D}, {"pgup", 0x21},  {"pgdn", 0x22},
+        {"del", 0x2E},    {"ins", 0x2D},     {"back", 0x08},   {"spacebar", 0x20}};
+    for (const auto &[alias, code] : aliases)
+        if (wanted == alias)
+            return code;
+    for (std::int32_t code = 1; code <= 254; ++code)
+        if (virtualKeyName(code) != "unknown key" && folded(virtualKeyName(code)) == wanted)
+            return code;
+    return std::nullopt;
+}
+
+std::vector<std::pair<std::string, std::int32_t>> namedKeys()
+{
+    std::vector<std::pair<std::string, std::int32_t>> keys;
+    for (std::int32_t code = 1; code <= 254; ++code)
+        if (const std::string name = virtualKeyName(code); name != "unknown key")
+            keys.emplace_back(name, code);
+    return keys;
 }
 
 } // namespace veltrane

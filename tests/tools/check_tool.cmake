@@ -1,6 +1,6 @@
 # Runs veltrane-check on one INI file and checks its exit code and that every
 # expected line is in its output.
-#   -DTOOL=... -DINI=... -DEXIT=0|1 -DEXPECT="line;line;..."
+#   -DTOOL=... -DINI=... -DEXIT=0|1|2|3 -DEXPECT="line;line;..."
 execute_process(COMMAND ${TOOL} ${INI} OUTPUT_VARIABLE output RESULT_VARIABLE result)
 string(REPLACE "\r" "" output "${output}")
 if(NOT result EQUAL EXIT)

@@ -1,0 +1,176 @@
+#include "tools/ini_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/config_file.h"
+#include "tests/unit/test_paths.h"
+#include "tools/check_command.h"
+#include "tools/ini_findings.h"
+#include "tools/key_names.h"
+
+namespace veltrane {
+namespace {
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+const std::string commented = "; Veltrane settings\r\n"
+                              "[KeysConfig]\r\n"
+                              "RainModeKey = 114      ; F3: rain\r\n"
+                              "FogModeKey = 117\r\n"
+                              "\r\n"
+                              "; switches\r\n"
+                              "[Gameplay]\r\n"
+                              "SkipNIS = 0            ; cutscenes\r\n";
+
+// Line 'at' of the commented file replaced, or 'added' inserted after it.
+std::string commentedWith(std::size_t at, const std::string &line, bool added)
+{
+    std::istringstream in(commented);
+    std::string result;
+    std::size_t number = 0;
+    for (std::string each; std::getline(in, each);) {
+        ++number;
+        result += (number == at && !added ? line : each) + "\n";
+        if (number == at && added)
+            result += line + "\n";
+    }
+    return result;
+}
+
+struct EditCase {
+    const char *name;
+    std::string before;
+    std::vector<std::string> requests;
+    std::string after;
+};
+
+void PrintTo(const EditCase &c, std::ostream *out) { *out << c.name; }
+
+class Edits : public testing::TestWithParam<EditCase> {};
+
+TEST_P(Edits, ChangeOnlyTheSettingAndTheModuleReadsIt)
+{
+    const EditCase &c = GetParam();
+    const TempFile file("edit.ini", c.before);
+    std::vector<std::string> arguments;
+    for (const std::string &request : c.requests) {
+        arguments.push_back("--set");
+        arguments.push_back(request);
+    }
+    arguments.push_back(file.path);
+    std::ostringstream out;
+    const int status = runCheckTool(arguments, out);
+    EXPECT_NE(status, UsageError) << out.str();
+    const std::string written = readFile(file.path);
+    EXPECT_EQ(written, c.after);
+
+    // Read back through the module's own code: every edit took.
+    const IniDocument document = moduleDocument(written);
+    for (const std::string &request : c.requests) {
+        std::string error;
+        const auto edit = parseEditRequest(request, error);
+        ASSERT_TRUE(edit) << error;
+        EXPECT_EQ(intSetting(document, edit->setting->section, edit->setting->key, -1), edit->value) << request;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file.path + ".veltrane-check-new"));
+}
+
+const EditCase editCases[] = {
+    {"hotkey by name keeps the comment's column", commented, {"RainModeKey=F9"},
+     commentedWith(3, "RainModeKey = 120      ; F9\r", false)},
+    {"a shorter code gets a comment of its own", commented, {"FogModeKey=page up"},
+     commentedWith(4, "FogModeKey = 33 ; Page Up\r", false)},
+    {"a switch keeps its comment; key names in any case", commented, {"skipnis=1"},
+     commentedWith(8, "SkipNIS = 1            ; cutscenes\r", false)},
+    {"a missing hotkey goes at the end of its section", commented, {"DriftModeKey=0x4B"},
+     commentedWith(4, "DriftModeKey = 75 ; K\r", true)},
+    {"several edits at once", commented, {"MusicToSkip=2", "RainModeKey=114"},
+     "; Veltrane settings\r\n[KeysConfig]\r\nRainModeKey = 114      ; F3\r\nFogModeKey = 117\r\n\r\n"
+         "; switches\r\n[Gameplay]\r\nSkipNIS = 0            ; cutscenes\r\nMusicToSkip = 2\r\n"},
+    {"a missing section is made, with LF endings", "[KeysConfig]\nRainModeKey = 114\n", {"SkipNIS=1"},
+     "[KeysConfig]\nRainModeKey = 114\n\n[Gameplay]\nSkipNIS = 1\n"},
+    {"the block the module reads, not the shadowed one", "[gameplay]\r\nSkipNIS = 0\r\n[Gameplay]\r\n",
+     {"SkipNIS=1"}, "[gameplay]\r\nSkipNIS = 0\r\n[Gameplay]\r\nSkipNIS = 1\r\n"},
+    {"a key without '=' gets one", "[Gameplay]\nSkipNIS\n", {"SkipNIS=1"}, "[Gameplay]\nSkipNIS = 1\n"},
+    {"a last line without line feed", "[Gameplay]\nSkipNIS = 0", {"MusicToSkip=2"},
+     "[Gameplay]\nSkipNIS = 0\nMusicToSkip = 2\n"},
+    {"no file yet", "", {"RainModeKey=F9"}, "[KeysConfig]\r\nRainModeKey = 120 ; F9\r\n"},
+    {"nothing after a byte 0x1A is touched", "[Gameplay]\nSkipNIS = 0\n\x1A[KeysConfig]\n", {"RainModeKey=F1"},
+     "[Gameplay]\nSkipNIS = 0\n\n[KeysConfig]\nRainModeKey = 112 ; F1\n\x1A[KeysConfig]\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(CheckEditTest, Edits, testing::ValuesIn(editCases));
+
+TEST(CheckEditTest, RefusedValuesWriteNothing)
+{
+    for (const char *request : {"RainModeKey=F99", "RainModeKey=300", "RainModeKey=", "SkipNIS=2", "SkipNIS=on",
+                                "MusicToSkip=0", "SkipMovies=1", "RainModeKey"}) {
+        const TempFile file("refused.ini", commented);
+        std::ostringstream out;
+        EXPECT_EQ(runCheckTool({"--set", request, file.path}, out), UsageError) << request;
+        EXPECT_EQ(readFile(file.path), commented) << request;
+        EXPECT_NE(out.str().find("Nothing was written"), std::string::npos) << out.str();
+    }
+}
+
+TEST(CheckEditTest, AWriteThatFailsHalfWayLeavesTheOriginalWhole)
+{
+    FileSteps halfWrite = realFileSteps();
+    halfWrite.write = [](const std::filesystem::path &path, std::string_view bytes) {
+        std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+        return false;
+    };
+    FileSteps failedMove = realFileSteps();
+    failedMove.moveOver = [](const std::filesystem::path &, const std::filesystem::path &) { return false; };
+
+    for (const FileSteps *steps : {&halfWrite, &failedMove}) {
+        const TempFile file("failing.ini", commented);
+        std::ostringstream out;
+        EXPECT_EQ(runCheckTool({"--set", "RainModeKey=F9", file.path}, out, *steps), UsageError);
+        EXPECT_EQ(readFile(file.path), commented);
+        EXPECT_FALSE(std::filesystem::exists(file.path + ".veltrane-check-new"));
+        EXPECT_NE(out.str().find("left as it was"), std::string::npos) << out.str();
+    }
+}
+
+TEST(CheckEditTest, KeyNamesBothWays)
+{
+    struct Name {
+        const char *name;
+        std::int32_t code;
+    };
+    for (const Name &n : {Name{"F9", 120}, Name{"f9", 120}, Name{"Page Up", 33}, Name{"pageup", 33},
+                          Name{"Escape", 27}, Name{"K", 75}, Name{"Numpad 5", 101}, Name{"Backspace", 8}}) {
+        EXPECT_EQ(virtualKeyCode(n.name), n.code) << n.name;
+        EXPECT_EQ(virtualKeyCode(virtualKeyName(n.code)), n.code) << n.name;
+    }
+    EXPECT_EQ(virtualKeyCode("F99"), std::nullopt);
+    EXPECT_EQ(virtualKeyCode("unknown key"), std::nullopt);
+    EXPECT_EQ(virtualKeyCode(""), std::nullopt);
+}
+
+TEST(CheckEditTest, CommandLineMistakesAreUsageErrors)
+{
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{"--set"}, {"--frobnicate"}, {"a.ini", "b.ini"}}) {
+        std::ostringstream out;
+        EXPECT_EQ(runCheckTool(arguments, out), UsageError) << arguments.front();
+    }
+    std::ostringstream help;
+    EXPECT_EQ(runCheckTool({"--help"}, help), 0);
+    EXPECT_NE(help.str().find("Exit status"), std::string::npos);
+}
+
+} // namespace
+} // namespace veltrane

@@ -1,0 +1,159 @@
+#include "tools/check_command.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <system_error>
+
+#include "tools/check_report.h"
+#include "tools/ini_findings.h"
+#include "tools/key_names.h"
+#include "tools/tool_platform.h"
+
+namespace veltrane {
+namespace {
+
+const char *const Usage =
+    "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
+    "       veltrane-check --keys\n"
+    "Checks a Veltrane.ini the way the Veltrane module reads it: names every line\n"
+    "the module will ignore, read differently or refuse, then shows the settings\n"
+    "it will use. Without PATH it checks the Veltrane.ini beside veltrane-check\n"
+    "on Windows, in the current folder elsewhere.\n"
+    "\n"
+    "  --set KEY=VALUE  change one setting in the file, then check it. VALUE is a\n"
+    "                   key's name (F9, Page Up) or code for the hotkeys, 0 or 1\n"
+    "                   for the switches, 1 or 2 for MusicToSkip. Every other\n"
+    "                   byte of the file stays as it was. May be given often.\n"
+    "  --keys           list the key names --set knows, with their codes\n"
+    "  --help           show this text\n"
+    "\n"
+    "Exit status: 0 the module loads and every line does what it seems;\n"
+    "1 the module will refuse to load with this file; 3 it loads, but something\n"
+    "in the file does not do what it seems; 2 a wrong command line, or --set\n"
+    "could not change the file (which is then left as it was).\n";
+
+void printKeys(std::ostream &out)
+{
+    const auto keys = namedKeys();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        char cell[40];
+        std::snprintf(cell, sizeof cell, "%-19s%3d", keys[i].first.c_str(), static_cast<int>(keys[i].second));
+        out << cell << ((i % 3 == 2 || i + 1 == keys.size()) ? "\n" : "    ");
+    }
+    out << wrapped("A number is taken as a code, so for the digit keys write 48 to 57.", 0);
+}
+
+std::optional<std::string> readBytes(const std::filesystem::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open())
+        return std::nullopt;
+    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+int usageError(std::ostream &out, const std::string &message)
+{
+    out << wrapped(message, 0) << "Run veltrane-check --help for how to use it.\n";
+    return UsageError;
+}
+
+int applyEdits(std::ostream &out, const std::filesystem::path &path, const std::vector<SettingEdit> &edits,
+               const FileSteps &steps)
+{
+    std::error_code error;
+    const bool exists = std::filesystem::exists(path, error);
+    std::optional<std::string> bytes = exists ? readBytes(path) : std::string();
+    if (!bytes || (exists && !std::filesystem::is_regular_file(path, error)))
+        return usageError(out, "Cannot read " + tool::displayPath(path) + ": nothing was written.");
+    const IniDocument before = moduleDocument(*bytes);
+    for (const Finding &finding : analyseIni(*bytes, before).findings)
+        if (finding.kind == FindingKind::Utf16)
+            return usageError(out, "The file is saved as UTF-16; save it as ANSI or UTF-8 first. Nothing was "
+                                   "written.");
+    std::string edited = *bytes;
+    for (const SettingEdit &edit : edits)
+        edited = applyEdit(edited, edit);
+    std::string why;
+    if (!replaceFileSafely(path, edited, steps, why))
+        return usageError(out, "Cannot change " + tool::displayPath(path) + ": " + why +
+                                   ". The file was left as it was.");
+    for (const SettingEdit &edit : edits)
+        out << "Set " << edit.setting->key << " = " << edit.value
+            << (std::string_view(edit.setting->section) == "KeysConfig" ? " (" + virtualKeyName(edit.value) + ")"
+                                                                         : std::string())
+            << "\n";
+    return LoadsCleanly;
+}
+
+int check(std::ostream &out, const std::filesystem::path &path)
+{
+    const std::string shown = tool::displayPath(path);
+    std::error_code error;
+    IniDocument document;
+    const std::optional<std::string> bytes = readBytes(path);
+    if (!std::filesystem::is_regular_file(path, error) || !bytes || !tool::readAsModule(path, document)) {
+        out << wrapped("No file the module could read at " + shown + ": the module will use every default.", 0);
+        printSettings(out, IniDocument());
+        return LoadsCleanly;
+    }
+    out << wrapped("Checking " + shown, 0) << "\n";
+    const Analysis analysis = analyseIni(*bytes, document);
+    if (!analysis.findings.empty()) {
+        printFindings(out, analysis);
+        out << "\n";
+    }
+    out << "The settings the module will use:\n";
+    printSettings(out, document);
+    out << "\n";
+    printVerdict(out, analysis);
+    return analysis.refusesToLoad ? RefusesToLoad : analysis.total() ? LoadsWithFindings : LoadsCleanly;
+}
+
+} // namespace
+
+int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, const FileSteps &steps)
+{
+    std::vector<SettingEdit> edits;
+    std::optional<std::string> given;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &argument = arguments[i];
+        if (argument == "--help" || argument == "-h" || argument == "/?") {
+            out << Usage;
+            return LoadsCleanly;
+        }
+        if (argument == "--keys") {
+            printKeys(out);
+            return LoadsCleanly;
+        }
+        if (argument == "--set" || argument.rfind("--set=", 0) == 0) {
+            if (argument == "--set" && i + 1 == arguments.size())
+                return usageError(out, "--set needs KEY=VALUE after it, such as --set RainModeKey=F9.");
+            const std::string request = argument == "--set" ? arguments[++i] : argument.substr(6);
+            std::string why;
+            const std::optional<SettingEdit> edit = parseEditRequest(request, why);
+            if (!edit)
+                return usageError(out, why + " Nothing was written.");
+            edits.push_back(*edit);
+            continue;
+        }
+        if (argument.size() > 1 && argument[0] == '-' && argument[1] == '-')
+            return usageError(out, "There is no option " + argument + ".");
+        if (given)
+            return usageError(out, "Give one file to check, not two.");
+        given = argument;
+    }
+    const std::filesystem::path path = given ? tool::pathFromArgument(*given) : tool::defaultIniPath();
+    if (!edits.empty()) {
+        if (const int status = applyEdits(out, path, edits, steps); status != LoadsCleanly)
+            return status;
+        out << "\n";
+    }
+    return check(out, path);
+}
+
+} // namespace veltrane

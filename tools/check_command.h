@@ -1,0 +1,22 @@
+// veltrane-check as a whole, apart from main: the command line, --set,
+// --keys, the check and its exit status, testable without a process.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/ini_edit.h"
+
+namespace veltrane {
+
+/// Exit statuses, as --help states them.
+enum ExitStatus { LoadsCleanly = 0, RefusesToLoad = 1, UsageError = 2, LoadsWithFindings = 3 };
+
+/// Runs the tool on its arguments (without the program's name), writing to
+/// out; steps make the file replace of --set. Returns the exit status.
+/// Throws only what allocation throws; main catches even that.
+int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out,
+                 const FileSteps &steps = realFileSteps());
+
+} // namespace veltrane

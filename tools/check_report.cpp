@@ -1,0 +1,158 @@
+#include "tools/check_report.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "config/config_file.h"
+#include "config/settings.h"
+#include "tools/key_names.h"
+
+namespace veltrane {
+namespace {
+
+// No stored value holds a line feed, since lines are split at them.
+const std::string NotInFile = "\n";
+
+std::string meaning(const SettingLookup &lookup, std::int32_t value)
+{
+    if (std::string_view(lookup.section) == "KeysConfig")
+        return virtualKeyName(value);
+    if (std::string_view(lookup.key) == "MusicToSkip") {
+        if (value == 1)
+            return "licensed music";
+        if (value == 2)
+            return "canyon music";
+        return "none: the music key does nothing";
+    }
+    return value == 1 ? "on" : "off";
+}
+
+const char *kindName(FindingKind kind)
+{
+    switch (kind) {
+    case FindingKind::UnreadableValue: return "values the module cannot read";
+    case FindingKind::UnknownKey: return "unknown keys";
+    case FindingKind::UnknownSection: return "unknown sections";
+    case FindingKind::WrongSection: return "keys in the wrong section";
+    case FindingKind::ShadowedSection: return "ignored sections";
+    case FindingKind::DuplicateKey: return "keys given twice";
+    case FindingKind::SharedKeyCode: return "keys shared by two actions";
+    case FindingKind::KeyCodeOutOfRange: return "key codes no key has";
+    case FindingKind::SwitchNotZeroOrOne: return "switches neither 0 nor 1";
+    case FindingKind::MusicNotOneOrTwo: return "music choices neither 1 nor 2";
+    case FindingKind::TrailingText: return "values with ignored text";
+    case FindingKind::Utf16: return "UTF-16 files";
+    case FindingKind::EndOfFileByte: return "bytes 0x1A";
+    case FindingKind::NulBytes: return "NUL bytes";
+    case FindingKind::HugeFile: return "huge files";
+    case FindingKind::LongLine: return "long lines";
+    case FindingKind::BeforeAnyHeader: return "lines before any section";
+    case FindingKind::NoEquals: return "lines without \"=\"";
+    }
+    return "findings";
+}
+
+} // namespace
+
+std::string wrapped(std::string_view text, std::size_t indent, std::size_t width)
+{
+    if (const std::size_t feed = text.find('\n'); feed != std::string_view::npos)
+        return wrapped(text.substr(0, feed), indent, width) + wrapped(text.substr(feed + 1), indent + 2, width);
+    const std::string margin(indent, ' ');
+    std::string result;
+    std::string line = margin;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t space = text.find(' ', at);
+        std::string_view word = text.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at);
+        at = space == std::string_view::npos ? text.size() : space + 1;
+        if (word.empty())
+            continue;
+        // A path or a long value has no spaces: it is cut where the line ends.
+        for (std::string_view piece = word; piece.size() + indent > width; piece.remove_prefix(width - indent)) {
+            if (line.size() > indent)
+                result += line + "\n";
+            result += margin + std::string(piece.substr(0, width - indent)) + "\n";
+            line = margin;
+            word = piece.substr(width - indent);
+        }
+        if (word.empty())
+            continue;
+        if (line.size() > indent && line.size() + 1 + word.size() > width) {
+            result += line + "\n";
+            line = margin;
+        }
+        if (line.size() > indent)
+            line += ' ';
+        line += word;
+    }
+    if (line.size() > indent)
+        result += line + "\n";
+    return result;
+}
+
+void printFindings(std::ostream &out, const Analysis &analysis)
+{
+    for (const Finding &finding : analysis.findings) {
+        if (finding.line == 0)
+            out << "The whole file:\n";
+        else if (finding.shown.empty())
+            out << "Line " << finding.line << ":\n";
+        else
+            out << "Line " << finding.line << ": \"" << finding.shown << "\"\n";
+        out << wrapped(finding.what, 2) << wrapped("Fix: " + finding.fix, 2);
+    }
+    for (std::size_t kind = 0; kind < FindingKinds; ++kind)
+        if (const std::size_t more = analysis.unlisted[kind])
+            out << wrapped("... and " + std::to_string(more) + " more " +
+                               kindName(static_cast<FindingKind>(kind)) + ", not listed.",
+                           0);
+}
+
+void printSettings(std::ostream &out, const IniDocument &document)
+{
+    const char *currentSection = "";
+    Settings read;
+    bool allRead = true;
+    for (const SettingLookup &lookup : settingLookups) {
+        if (std::string_view(currentSection) != lookup.section) {
+            currentSection = lookup.section;
+            out << "[" << currentSection << "]\n";
+        }
+        const std::string raw = document.get(lookup.section, lookup.key, NotInFile);
+        char row[160];
+        try {
+            const std::int32_t value = intSetting(document, lookup.section, lookup.key, lookup.defaultValue);
+            read.*lookup.field = value;
+            std::snprintf(row, sizeof row, "  %-16s = %-11d %-28s %s\n", lookup.key, static_cast<int>(value),
+                          meaning(lookup, value).c_str(), raw == NotInFile ? "(default)" : "(from file)");
+        } catch (const std::exception &error) {
+            allRead = false;
+            std::snprintf(row, sizeof row, "  %-16s cannot be read: \"%s\" (%s)\n", lookup.key,
+                          escapedLine(raw).c_str(),
+                          dynamic_cast<const std::out_of_range *>(&error) ? "too large" : "not a number");
+        }
+        out << row;
+    }
+    if (!allRead)
+        return;
+    const std::int32_t choice = musicSkipChoiceFor(read.MusicToSkip);
+    out << "The music key skips: "
+        << (choice == 1 ? "the licensed music" : choice == 2 ? "the canyon music" : "nothing") << "\n";
+}
+
+void printVerdict(std::ostream &out, const Analysis &analysis)
+{
+    if (analysis.refusesToLoad)
+        out << wrapped("The module will refuse to load with this file: fix the values it cannot read (above).",
+                       0);
+    else if (const std::size_t count = analysis.total())
+        out << wrapped("The module loads with this file, but " + std::to_string(count) +
+                           (count == 1 ? " finding says" : " findings say") +
+                           " where it will not do what the file seems to ask (above).",
+                       0);
+    else
+        out << "The module loads with this file, and every line does what it seems.\n";
+}
+
+} // namespace veltrane

@@ -1,0 +1,48 @@
+// The few things veltrane-check needs from the system it runs on: arguments
+// and paths that can name any file, the default file's place, the module's
+// way of reading, an atomic replace and the console it was started in.
+// tool_platform_windows.cpp and tool_platform_posix.cpp implement it; CMake
+// builds one.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/ini_document.h"
+
+namespace veltrane::tool {
+
+/// The arguments after the program's name; on Windows as UTF-8 taken from
+/// the wide command line, so a path in any script survives.
+std::vector<std::string> arguments(int argc, char **argv);
+
+/// The file an argument names, able to reach any file the system can open.
+std::filesystem::path pathFromArgument(const std::string &argument);
+
+/// The path as the terminal can show it; characters it cannot show become
+/// '?'. Never throws.
+std::string displayPath(const std::filesystem::path &path);
+
+/// Where a player who gives no path means: beside the program on Windows
+/// (double-clicked, the current directory is anywhere), the current
+/// directory elsewhere.
+std::filesystem::path defaultIniPath();
+
+/// The document the module makes of the file: on Windows with its very code
+/// (a text-mode read, so a byte 0x1A ends the file); elsewhere the same
+/// parse of what the Windows C runtime would hand it. False when the file
+/// does not open.
+bool readAsModule(const std::filesystem::path &path, IniDocument &document);
+
+/// Moves from over to in one step, replacing to; false on failure.
+bool replaceFile(const std::filesystem::path &from, const std::filesystem::path &to);
+
+/// True when no other program shares the console, as when the program was
+/// double-clicked: the window then closes the moment it ends.
+bool aloneInConsole();
+
+/// Asks for Enter and waits for it.
+void waitForEnter();
+
+} // namespace veltrane::tool
