@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs every test: native unit tests, then the 32-bit Windows build's tests
-# under Wine (the unit suite on the target and the end-to-end tests of the
-# real Veltrane.asi in the simulated host).
+# Runs every test that can run on this machine: the native unit tests, the
+# Windows tests of the 64-bit build under 64-bit Wine (on every machine), the
+# same tests of the 32-bit build under 32-bit Wine (where 32-bit programs run;
+# elsewhere ctest reports them skipped, with the reason), the sanitizer builds
+# and bounded fuzz runs. The last lines say what ran and what could not.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=scripts/setup.sh
@@ -9,13 +11,39 @@ root=$(cd "$(dirname "$0")" && pwd)
 
 veltrane_setup
 veltrane_build "$root"
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
+# ctest with its output kept for the summary; fails the script as ctest does.
+run_ctest() {
+    local log=$1
+    shift
+    ctest "$@" --output-on-failure 2>&1 | tee "$logs/$log"
+    return "${PIPESTATUS[0]}"
+}
+
+# "N ran, M skipped" for one ctest log.
+ctest_counts() {
+    local total skipped
+    total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$logs/$1" | tail -n 1)
+    skipped=$(grep -c '(Skipped)$' "$logs/$1" || true)
+    echo "$((total - skipped)) ran, $skipped skipped"
+}
 
 echo "== Native unit tests"
-ctest --test-dir "$root/build/native" --output-on-failure -j"$(nproc)"
+run_ctest native --test-dir "$root/build/native" -j"$(nproc)"
 
-echo "== Windows tests under Wine"
-veltrane_wine_env
-ctest --test-dir "$root/build/windows" --output-on-failure
+echo "== Windows tests, 64-bit build, under 64-bit Wine"
+veltrane_wine_env 64
+run_ctest windows64 --test-dir "$root/build/windows64"
+
+echo "== Windows tests, 32-bit build (the one players get), under 32-bit Wine"
+if why32=$(veltrane_runs_32bit); then
+    veltrane_wine_env 32
+else
+    echo "($why32: its tests that run Windows programs are reported as skipped)"
+fi
+run_ctest windows32 --test-dir "$root/build/windows"
 
 echo "== Unit suite under AddressSanitizer+UBSan and ThreadSanitizer"
 "$root/tests/sanitize.sh"
@@ -23,4 +51,13 @@ echo "== Unit suite under AddressSanitizer+UBSan and ThreadSanitizer"
 echo "== Fuzz targets, bounded runs"
 "$root/tests/fuzz/run.sh"
 
-echo "All tests passed."
+echo
+echo "== What ran on this machine"
+echo "native unit tests: $(ctest_counts native)"
+echo "Windows tests, 64-bit build under 64-bit Wine: $(ctest_counts windows64)"
+echo "Windows tests, 32-bit build under 32-bit Wine: $(ctest_counts windows32)"
+if [ -n "${why32:-}" ]; then
+    echo "  not run here: $why32; the 64-bit build ran the same tests."
+fi
+echo "sanitizer builds (ASan+UBSan, TSan) and bounded fuzz runs: passed"
+echo "All tests that can run here passed."

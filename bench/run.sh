@@ -17,14 +17,21 @@ presses=${PRESSES:-60}
 loads=${LOADS:-21}
 idleRuns=${IDLE_RUNS:-3}
 native=$root/build/c-bench-native
-windows=$root/build/c-bench-windows
+# The Windows figures come from the 32-bit build where this machine runs
+# 32-bit programs, else from the 64-bit build of the same sources.
+if [ "$(veltrane_runnable_windows_tree)" = windows ]; then
+    bits=32 toolchain=mingw-i686 windows=$root/build/c-bench-windows
+else
+    bits=64 toolchain=mingw-x86_64 windows=$root/build/c-bench-windows64
+    echo "$(veltrane_runs_32bit || true): measuring the 64-bit build" >&2
+fi
 out=$(mktemp -d /tmp/veltrane-bench.XXXXXX)
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 
 echo "== Building (native: $native, Windows: $windows)" >&2
 cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release -DVELTRANE_BENCH=ON -DVELTRANE_TESTS=OFF >/dev/null
 cmake --build "$native" -j"$jobs" --target veltrane_bench veltrane_parser_memory >/dev/null
-cmake -S "$root" -B "$windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+cmake -S "$root" -B "$windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain.cmake" \
     -DCMAKE_BUILD_TYPE=MinSizeRel -DVELTRANE_BENCH=ON -DVELTRANE_TESTS=ON >/dev/null
 winTargets=(Veltrane veltrane_empty_dll veltrane_sleep_loop_dll veltrane_load_time)
 hostExe=""
@@ -43,8 +50,8 @@ for parser in veltrane inireader; do
     done
 done >"$out/memory.txt"
 
-echo "== Windows benchmarks under Wine" >&2
-veltrane_wine_env
+echo "== Windows benchmarks ($bits-bit build) under $bits-bit Wine" >&2
+veltrane_wine_env "$bits"
 plugins=$out/plugins
 mkdir -p "$plugins"
 cp "$windows/Veltrane.asi" "$windows/bench/EmptyPlugin.asi" "$windows/bench/SleepLoopPlugin.asi" \
@@ -53,11 +60,11 @@ loader=$windows/bench/veltrane_load_time.exe
 # The empty plug-in goes first: a plug-in loaded after Veltrane would share
 # the CPU with the start of its thread.
 for _ in $(seq "$loads"); do
-    wine "$loader" "Z:$plugins/EmptyPlugin.asi" "Z:$plugins/Veltrane.asi"
+    "$VELTRANE_WINE" "$loader" "Z:$plugins/EmptyPlugin.asi" "Z:$plugins/Veltrane.asi"
 done >"$out/loads.txt"
 for _ in $(seq "$idleRuns"); do
-    echo "veltrane $(wine "$loader" --idle 10 "Z:$plugins/Veltrane.asi" | grep '^idle')"
-    echo "sleeploop $(wine "$loader" --idle 10 "Z:$plugins/SleepLoopPlugin.asi" | grep '^idle')"
+    echo "veltrane $("$VELTRANE_WINE" "$loader" --idle 10 "Z:$plugins/Veltrane.asi" | grep '^idle')"
+    echo "sleeploop $("$VELTRANE_WINE" "$loader" --idle 10 "Z:$plugins/SleepLoopPlugin.asi" | grep '^idle')"
 done >"$out/idle.txt"
 
 if [ -n "$hostExe" ]; then
@@ -72,10 +79,10 @@ for i in range(int(sys.argv[1])):
 EOF
     mkdir -p "$out/game"
     cp "$windows/Veltrane.asi" "$root/dist/Veltrane.ini" "$out/game/"
-    wine "$hostExe" --timing --script "Z:$out/script.txt" \
+    "$VELTRANE_WINE" "$hostExe" --timing --script "Z:$out/script.txt" \
         "$out/game" >"$out/host.txt" 2>&1 || true
 fi
 
 cp "$windows/Veltrane.asi" "$out/Veltrane.asi"
-python3 "$root/bench/table.py" "$out" "$windows/Veltrane.map" "$hostExe"
+VELTRANE_WINE=$VELTRANE_WINE python3 "$root/bench/table.py" "$out" "$windows/Veltrane.map" "$hostExe" "$bits"
 echo "(raw figures in $out)" >&2

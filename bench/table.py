@@ -1,6 +1,7 @@
 """Turns the raw figures of bench/run.sh into one table.
 
-table.py OUT_DIR MAP_FILE HOST_EXE: OUT_DIR holds native.json (Google
+table.py OUT_DIR MAP_FILE HOST_EXE [BITS]: BITS (32 or 64) is the width of the
+Windows build that was measured. OUT_DIR holds native.json (Google
 Benchmark), memory.txt, loads.txt, idle.txt, host.txt and Veltrane.asi.
 """
 import collections
@@ -11,6 +12,7 @@ import statistics
 import sys
 
 out, map_file, host_exe = sys.argv[1], sys.argv[2], sys.argv[3]
+bits = sys.argv[4] if len(sys.argv) > 4 else "32"
 rows = []
 
 
@@ -142,4 +144,10 @@ cpu = ""
 if os.path.exists("/proc/cpuinfo"):
     models = re.findall(r"model name\s*:\s*(.*)", open("/proc/cpuinfo").read())
     cpu = f"{models[0]} x {len(models)}" if models else ""
-print(f"\nMachine: {cpu}; Wine: {os.popen('wine --version 2>/dev/null').read().strip()}")
+wine = os.environ.get("VELTRANE_WINE", "wine")
+print(f"\nMachine: {cpu}; Wine: {os.popen(wine + ' --version 2>/dev/null').read().strip()}")
+if bits == "32":
+    print("Windows figures: the 32-bit build, Veltrane.asi as players get it, under 32-bit Wine.")
+else:
+    print("Windows figures: the 64-bit build of the same sources under 64-bit Wine (this machine cannot run "
+          "32-bit programs); Veltrane.asi as shipped is the 32-bit build.")

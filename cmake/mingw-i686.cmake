@@ -1,5 +1,6 @@
-# Cross build for 32-bit Windows with mingw-w64; the Windows binaries run
-# under Wine through ctest.
+# Cross build for 32-bit Windows with mingw-w64: Veltrane.asi as players get
+# it. ctest runs the Windows programs under 32-bit Wine (scripts/wine32), or
+# skips them where this machine cannot run 32-bit programs.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
@@ -13,4 +14,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine32)

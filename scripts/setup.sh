@@ -1,13 +1,51 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need on Debian 12, when missing.
-# Sourced by run.sh and test.sh. Elsewhere, install by hand: CMake 3.20+,
-# g++ 12+, GoogleTest and Google Benchmark, clang with libFuzzer,
-# mingw-w64 for i686 (i686-w64-mingw32-g++) and 32-bit Wine.
+# Installs what the build and the tests need on Debian 12, when missing, and
+# answers the one question the scripts ask of the machine: can it run 32-bit
+# programs? Sourced by run.sh, test.sh, bench/run.sh and the Wine wrappers.
+# Elsewhere, install by hand: CMake 3.20+, g++ 12+, GoogleTest and Google
+# Benchmark, clang with libFuzzer, mingw-w64 for i686 and x86_64, 64-bit Wine
+# and, where 32-bit programs run, 32-bit Wine.
 set -euo pipefail
+
+# The smallest 32-bit x86 Linux program: an ELF header, one program header and
+# exit(0) through int 0x80. Kernels built without the 32-bit ABI refuse it with
+# "Exec format error", and 32-bit Wine with it; it needs no package to exist.
+veltrane_write_32bit_probe() {
+    printf '\177ELF\1\1\1\0\0\0\0\0\0\0\0\0'                 # 32-bit, little-endian
+    printf '\2\0\3\0\1\0\0\0\124\200\4\10\64\0\0\0'          # executable, i386, entry 0x8048054
+    printf '\0\0\0\0\0\0\0\0\64\0\40\0\1\0\0\0\0\0\0\0'      # one program header
+    printf '\1\0\0\0\0\0\0\0\0\200\4\10\0\200\4\10'          # load the file at 0x8048000...
+    printf '\135\0\0\0\135\0\0\0\5\0\0\0\0\20\0\0'           # ...93 bytes, read and execute
+    printf '\270\1\0\0\0\61\333\315\200'                     # mov eax,1; xor ebx,ebx; int 0x80
+}
+
+# The one probe. Succeeds when this machine runs 32-bit programs; otherwise
+# prints why not. VELTRANE_RUN_32BIT=no (or yes) forces the answer, to try the
+# other sort of machine on this one.
+veltrane_runs_32bit() {
+    case "${VELTRANE_RUN_32BIT:-}" in
+        yes) return 0 ;;
+        no) echo "VELTRANE_RUN_32BIT=no says this machine cannot run 32-bit programs"; return 1 ;;
+    esac
+    local probe result=0 why
+    probe=$(mktemp "${TMPDIR:-/tmp}/veltrane-probe32.XXXXXX")
+    veltrane_write_32bit_probe >"$probe"
+    chmod +x "$probe"
+    why=$("$probe" 2>&1) || result=$?
+    rm -f "$probe"
+    [ "$result" = 0 ] && return 0
+    why=$(printf '%s' "$why" | sed -n 's/.*: //p' | tail -n 1)
+    echo "this machine cannot run 32-bit programs (${why:-exit status $result})"
+    return 1
+}
 
 veltrane_missing_packages() {
     local wanted=(cmake g++ make libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev
-                  g++-mingw-w64-i686 binutils-mingw-w64-i686 libinih-dev pkg-config python3 wine wine32:i386)
+                  g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+                  libinih-dev pkg-config python3 wine wine64)
+    if veltrane_runs_32bit >/dev/null; then
+        wanted+=(wine32:i386)
+    fi
     local package
     for package in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || echo "$package"
@@ -25,34 +63,61 @@ veltrane_setup() {
     fi
     echo "Installing: $missing"
     export DEBIAN_FRONTEND=noninteractive
-    dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+    case " $missing " in
+        *:i386*) dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386 ;;
+    esac
     apt-get update -qq
     # shellcheck disable=SC2086
     apt-get install -y -qq --no-install-recommends $missing >/dev/null
 }
 
-# Builds the native tree (unit tests, veltrane-check) and the 32-bit Windows
-# tree (Veltrane.asi, the simulated host, the Windows test binaries).
+# Builds the native tree (unit tests, veltrane-check), the 32-bit Windows tree
+# (Veltrane.asi as shipped, the simulated host, the Windows test programs) and
+# the same Windows sources for x86_64, which carry the Windows tests on
+# machines that cannot run 32-bit programs.
 veltrane_build() {
     local root=$1
     cmake -S "$root" -B "$root/build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_WERROR=ON >/dev/null
     cmake --build "$root/build/native" -j"$(nproc)"
-    cmake -S "$root" -B "$root/build/windows" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
-        -DCMAKE_BUILD_TYPE=MinSizeRel -DVELTRANE_WERROR=ON >/dev/null
-    cmake --build "$root/build/windows" -j"$(nproc)"
+    veltrane_build_windows "$root" windows mingw-i686
+    veltrane_build_windows "$root" windows64 mingw-x86_64
     cp "$root/build/windows/Veltrane.asi" "$root/dist/Veltrane.asi"
 }
 
-# Wine wants a prefix of its own; the first start creates it (about 20 s).
+# One Windows tree: build/<tree> from cmake/<toolchain>.cmake.
+veltrane_build_windows() {
+    local root=$1 tree=$2 toolchain=$3
+    cmake -S "$root" -B "$root/build/$tree" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain.cmake" \
+        -DCMAKE_BUILD_TYPE=MinSizeRel -DVELTRANE_WERROR=ON >/dev/null
+    cmake --build "$root/build/$tree" -j"$(nproc)"
+}
+
+# The Windows tree that runs here: windows (32-bit, what players get) where
+# 32-bit programs run, else windows64 (the same sources for x86_64).
+veltrane_runnable_windows_tree() {
+    if veltrane_runs_32bit >/dev/null; then echo windows; else echo windows64; fi
+}
+
+# Sets up Wine for one width (32 or 64) in a prefix of its own, and puts the
+# command that runs a Windows program of that width in VELTRANE_WINE. The
+# first start creates the prefix (about 20 s).
 veltrane_wine_env() {
+    local bits=${1:-32}
     export WINEDEBUG=-all
-    export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-veltrane}"
-    export WINEARCH=win32
     # No .NET or HTML engine is needed; without this a new prefix asks to install them.
     export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+    if [ "$bits" = 64 ]; then
+        export WINEPREFIX="${VELTRANE_WINEPREFIX64:-$HOME/.wine-veltrane64}" WINEARCH=win64
+        # Straight to the 64-bit loader: /usr/bin/wine takes the 32-bit one whenever it is installed.
+        VELTRANE_WINE=/usr/lib/wine/wine64
+        [ -x "$VELTRANE_WINE" ] || VELTRANE_WINE=wine64
+    else
+        export WINEPREFIX="${VELTRANE_WINEPREFIX32:-$HOME/.wine-veltrane}" WINEARCH=win32
+        VELTRANE_WINE=wine
+    fi
     if [ ! -d "$WINEPREFIX" ]; then
-        echo "Creating the Wine prefix in $WINEPREFIX..."
-        wineboot -i >/dev/null 2>&1 || true
+        echo "Creating the $bits-bit Wine prefix in $WINEPREFIX..." >&2
+        "$VELTRANE_WINE" wineboot -i >/dev/null 2>&1 || true
         wineserver -w || true
     fi
 }

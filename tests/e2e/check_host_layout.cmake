@@ -7,7 +7,7 @@ execute_process(COMMAND ${OBJDUMP} -h -p ${HOST} OUTPUT_VARIABLE headers RESULT_
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "${OBJDUMP} -h -p ${HOST} failed")
 endif()
-if(NOT headers MATCHES "ImageBase[ \t]+00400000\n")
+if(NOT headers MATCHES "ImageBase[ \t]+0*400000\n")
     message(FATAL_ERROR "${HOST} is not based at 0x400000")
 endif()
 if(headers MATCHES "DYNAMIC_BASE")

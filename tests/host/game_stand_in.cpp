@@ -1,5 +1,6 @@
 #include "tests/host/game_stand_in.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -73,19 +74,35 @@ const GameFunction GameFunctions[] = {
     {0x65c330, addressOf(disableAutoDrive)},
 };
 
-/// Writes "jmp target" at address, whatever the page's protection.
+/// Writes a jump to target at address, whatever the page's protection: "jmp
+/// rel32" where the distance fits in 32 bits, else (64-bit, where system DLLs
+/// lie far above the host) "mov rax, target; jmp rax", which only the
+/// function's own first bytes can hold.
 void writeJump(std::uintptr_t address, std::uintptr_t target)
 {
-    unsigned char code[5] = {0xe9};
-    const auto distance = static_cast<std::uint32_t>(target - (address + sizeof code));
-    std::memcpy(code + 1, &distance, sizeof distance);
+    unsigned char code[12] = {};
+    std::size_t size = 5;
+    const auto distance = static_cast<std::int64_t>(target) - static_cast<std::int64_t>(address + 5);
+    if (distance >= INT32_MIN && distance <= INT32_MAX) {
+        const auto relative = static_cast<std::int32_t>(distance);
+        code[0] = 0xe9;
+        std::memcpy(code + 1, &relative, sizeof relative);
+    } else {
+        const auto absolute = static_cast<std::uint64_t>(target);
+        code[0] = 0x48;
+        code[1] = 0xb8;
+        std::memcpy(code + 2, &absolute, sizeof absolute);
+        code[10] = 0xff;
+        code[11] = 0xe0;
+        size = 12;
+    }
     void *at = reinterpret_cast<void *>(address);
     DWORD old = 0;
-    if (!VirtualProtect(at, sizeof code, PAGE_EXECUTE_READWRITE, &old))
-        fail(format("cannot write code at 0x%lx", static_cast<unsigned long>(address)));
-    std::memcpy(at, code, sizeof code);
-    VirtualProtect(at, sizeof code, old, &old);
-    FlushInstructionCache(GetCurrentProcess(), at, sizeof code);
+    if (!VirtualProtect(at, size, PAGE_EXECUTE_READWRITE, &old))
+        fail(format("cannot write code at 0x%llx", static_cast<unsigned long long>(address)));
+    std::memcpy(at, code, size);
+    VirtualProtect(at, size, old, &old);
+    FlushInstructionCache(GetCurrentProcess(), at, size);
 }
 
 // The module's error box is shown inside LoadLibrary, so user32's
@@ -160,22 +177,23 @@ void setGameFlowState(std::int32_t value)
 
 bool redirectImport(HMODULE module, std::uintptr_t original, std::uintptr_t replacement)
 {
+    // The headers and thunks of this program's own width, which is the module's.
     auto *base = reinterpret_cast<std::uint8_t *>(module);
     const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
-    const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS32 *>(base + dos->e_lfanew);
+    const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
     const IMAGE_DATA_DIRECTORY &imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     if (imports.VirtualAddress == 0)
         return false;
     for (auto *library = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress);
          library->Name; ++library) {
-        for (auto *slot = reinterpret_cast<IMAGE_THUNK_DATA32 *>(base + library->FirstThunk);
+        for (auto *slot = reinterpret_cast<IMAGE_THUNK_DATA *>(base + library->FirstThunk);
              slot->u1.Function; ++slot) {
             if (slot->u1.Function != original)
                 continue;
             DWORD old = 0;
             VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &old);
-            InterlockedExchange(reinterpret_cast<volatile LONG *>(&slot->u1.Function),
-                                static_cast<LONG>(replacement));
+            InterlockedExchangePointer(reinterpret_cast<void *volatile *>(&slot->u1.Function),
+                                       reinterpret_cast<void *>(replacement));
             VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, old, &old);
             return true;
         }
