@@ -85,7 +85,8 @@ struct Occurrence {
 struct Shadowed {
     std::size_t headerLine = 0;
     std::string_view header;
-    std::vector<std::size_t> keyLines;
+    std::vector<std::size_t> keyLines; // the first few
+    std::size_t keyCount = 0;
 };
 
 class Scan {
@@ -120,6 +121,15 @@ private:
     // Whether a finding of this kind would still be listed: suggestions cost
     // more than counting, and a file of a million mistakes lists only a few.
     bool listing(FindingKind kind) const { return listed[static_cast<std::size_t>(kind)] < ListedPerKind; }
+
+    // Counts a finding past the listed ones; true when it was only counted.
+    bool counted(FindingKind kind)
+    {
+        if (listing(kind))
+            return false;
+        ++result.unlisted[static_cast<std::size_t>(kind)];
+        return true;
+    }
 
     // Whether some byte other than whitespace or 0x1A follows at.
     bool textFollows(std::size_t at) const
@@ -158,8 +168,11 @@ private:
     bool isUtf16 = false;
     std::size_t scanned = 0; // bytes before the first 0x1A
 
+    enum class SectionState { Unknown, Read, Shadowed };
     bool sawHeader = false;
     std::string current;
+    std::string currentFold;
+    SectionState currentState = SectionState::Unknown;
     std::map<std::string, std::string> readName;       // folded known section -> name the module reads
     std::map<std::string, std::size_t> readHeaderLine; // folded known section -> first header read
     std::map<std::string, Shadowed> shadowed;          // exact name -> its lines
@@ -255,12 +268,12 @@ void Scan::scanLines()
         if (line.kind == IniLine::Kind::Header) {
             sawHeader = true;
             current = std::string(line.name);
-            const std::string fold = folded(current);
+            currentFold = folded(current);
+            const std::string &fold = currentFold;
             if (fold != "keysconfig" && fold != "gameplay") {
-                if (!listing(FindingKind::UnknownSection)) {
-                    add(FindingKind::UnknownSection, number, {}, {}, {});
+                currentState = SectionState::Unknown;
+                if (counted(FindingKind::UnknownSection))
                     continue;
-                }
                 const std::size_t toKeys = fold.size() > 40 ? 99 : editDistance(fold, "keysconfig");
                 const std::size_t toGameplay = fold.size() > 40 ? 99 : editDistance(fold, "gameplay");
                 const bool keysPrefix = !fold.empty() && (fold.starts_with("keys") || std::string_view("keysconfig").starts_with(fold));
@@ -276,10 +289,11 @@ void Scan::scanLines()
             }
             if (!readName.count(fold))
                 readName[fold] = current;
-            if (readName[fold] == current)
+            currentState = readName[fold] == current ? SectionState::Read : SectionState::Shadowed;
+            if (currentState == SectionState::Read)
                 readHeaderLine.emplace(fold, number);
             else if (!shadowed.count(current))
-                shadowed[current] = {number, raw, {}};
+                shadowed[current] = {number, raw, {}, 0};
             continue;
         }
         if (line.kind == IniLine::Kind::Key)
@@ -291,20 +305,27 @@ void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line
 {
     const SettingLookup *setting = settingNamed(line.name);
     if (!sawHeader) {
+        if (counted(FindingKind::BeforeAnyHeader))
+            return;
         add(FindingKind::BeforeAnyHeader, number, escapedLine(raw),
             "This line comes before any [section] header, so the module never reads it.",
             setting ? "move it under [" + std::string(setting->section) + "]."
                     : std::string("move it under [KeysConfig] or [Gameplay], or make it a comment with \";\"."));
         return;
     }
-    const std::string fold = folded(current);
-    if (fold != "keysconfig" && fold != "gameplay")
+    if (currentState == SectionState::Unknown)
         return; // told once, at the header
-    if (readName[fold] != current) {
-        shadowed[current].keyLines.push_back(number);
+    const std::string &fold = currentFold;
+    if (currentState == SectionState::Shadowed) {
+        Shadowed &block = shadowed[current];
+        if (block.keyLines.size() < 8)
+            block.keyLines.push_back(number);
+        ++block.keyCount;
         return;
     }
     if (setting && folded(setting->section) != fold) {
+        if (counted(FindingKind::WrongSection))
+            return;
         add(FindingKind::WrongSection, number, escapedLine(raw),
             std::string(setting->key) + " belongs under [" + setting->section + "]; the module never looks for it under [" +
                 current + "], so this line is ignored.",
@@ -317,6 +338,8 @@ void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line
             place->second = {number, escapedLine(raw), std::string(line.value), line.hasEquals};
             return;
         }
+        if (counted(FindingKind::DuplicateKey))
+            return;
         add(FindingKind::DuplicateKey, number, escapedLine(raw),
             std::string(setting->key) + " is set twice in [" + current + "]: the module takes the first (line " +
                 std::to_string(place->second.line) + ") and ignores this one.",
@@ -324,6 +347,8 @@ void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line
         return;
     }
     if (!line.name.empty() && line.name.front() == '[') {
+        if (counted(FindingKind::UnknownKey))
+            return;
         add(FindingKind::UnknownKey, number, escapedLine(raw),
             "This is no section header: a header stands alone on its line, in square brackets. The module "
             "ignores the line, and the lines below still belong to [" + current + "].",
@@ -331,16 +356,16 @@ void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line
         return;
     }
     if (!line.hasEquals) {
+        if (counted(FindingKind::NoEquals))
+            return;
         add(FindingKind::NoEquals, number, escapedLine(raw),
             "This line has no \"=\": the module takes it all as the name of a key it does not know, and "
             "ignores it.",
             "write it as NAME = VALUE, or put \";\" in front to make it a comment.");
         return;
     }
-    if (!listing(FindingKind::UnknownKey)) {
-        add(FindingKind::UnknownKey, number, {}, {}, {});
+    if (counted(FindingKind::UnknownKey))
         return;
-    }
     std::string nearSection;
     const std::string near = nearestSettingName(line.name, nearSection);
     std::string fix = "the keys of [" + current + "] are " + keysOf(readName[fold] == current && fold == "gameplay"
@@ -362,16 +387,16 @@ void Scan::reportShadowed()
         const std::string fold = folded(name);
         const std::string &read = readName[fold];
         std::string lines;
-        for (std::size_t i = 0; i < block.keyLines.size() && i < 8; ++i)
+        for (std::size_t i = 0; i < block.keyLines.size(); ++i)
             lines += (i ? ", " : "") + std::to_string(block.keyLines[i]);
-        if (block.keyLines.size() > 8)
-            lines += " and " + std::to_string(block.keyLines.size() - 8) + " more";
+        if (block.keyCount > block.keyLines.size())
+            lines += " and " + std::to_string(block.keyCount - block.keyLines.size()) + " more";
         const auto header = readHeaderLine.find(fold);
         add(FindingKind::ShadowedSection, block.headerLine, escapedLine(block.header),
             "[" + name + "] and [" + read + "] differ only in letter case. The module reads only [" + read + "]" +
                 (header != readHeaderLine.end() ? " (line " + std::to_string(header->second) + ")" : "") +
-                " and ignores this block: line" + (block.keyLines.size() > 1 ? "s " : " ") + lines +
-                (block.keyLines.size() > 1 ? " are" : " is") + " never read.",
+                " and ignores this block: line" + (block.keyCount > 1 ? "s " : " ") + lines +
+                (block.keyCount > 1 ? " are" : " is") + " never read.",
             "merge the two into one [" + read + "] section.");
     }
 }
