@@ -5,6 +5,9 @@
 #        must then equal RESULT byte for byte
 #   plus -DBESIDE=ON: the tool and INI (as Veltrane.ini) copied into WORK and
 #        run with no argument from another folder, as when double-clicked
+#   plus -DFOLDER=name: INI copied into WORK/name and named relative to WORK
+#   plus -DUNC=ON: INI named by Wine's \\?\unix\... form, a path without ":"
+#        like \\server\share\...
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(tool ${TOOL})
@@ -16,6 +19,13 @@ if(BESIDE)
     file(COPY_FILE ${INI} ${WORK}/game/Veltrane.ini)
     set(tool ${WORK}/game/${name})
     set(arguments)
+elseif(FOLDER)
+    file(MAKE_DIRECTORY ${WORK}/${FOLDER})
+    file(COPY_FILE ${INI} ${WORK}/${FOLDER}/Veltrane.ini)
+    set(arguments ${FOLDER}/Veltrane.ini)
+elseif(UNC)
+    string(REPLACE "/" "\\" windows "${INI}")
+    set(arguments "\\\\?\\unix${windows}")
 elseif(SET)
     file(COPY_FILE ${INI} ${WORK}/edited.ini)
     set(arguments --set ${SET} ${WORK}/edited.ini)
