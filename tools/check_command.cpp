@@ -14,25 +14,24 @@
 namespace veltrane {
 namespace {
 
-const char *const Usage =
-    "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
-    "       veltrane-check --keys\n"
-    "Checks a Veltrane.ini the way the Veltrane module reads it: names every line\n"
-    "the module will ignore, read differently or refuse, then shows the settings\n"
-    "it will use. Without PATH it checks the Veltrane.ini beside veltrane-check\n"
-    "on Windows, in the current folder elsewhere.\n"
-    "\n"
-    "  --set KEY=VALUE  change one setting in the file, then check it. VALUE is a\n"
-    "                   key's name (F9, Page Up) or code for the hotkeys, 0 or 1\n"
-    "                   for the switches, 1 or 2 for MusicToSkip. Every other\n"
-    "                   byte of the file stays as it was. May be given often.\n"
-    "  --keys           list the key names --set knows, with their codes\n"
-    "  --help           show this text\n"
-    "\n"
-    "Exit status: 0 the module loads and every line does what it seems;\n"
-    "1 the module will refuse to load with this file; 3 it loads, but something\n"
-    "in the file does not do what it seems; 2 a wrong command line, or --set\n"
-    "could not change the file (which is then left as it was).\n";
+const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
+                          "       veltrane-check --keys\n"
+                          "Checks a Veltrane.ini the way the Veltrane module reads it: names every line\n"
+                          "the module will ignore, read differently or refuse, then shows the settings\n"
+                          "it will use. Without PATH it checks the Veltrane.ini beside veltrane-check\n"
+                          "on Windows, in the current folder elsewhere.\n"
+                          "\n"
+                          "  --set KEY=VALUE  change one setting in the file, then check it. VALUE is a\n"
+                          "                   key's name (F9, Page Up) or code for the hotkeys, 0 or 1\n"
+                          "                   for the switches, 1 or 2 for MusicToSkip. Every other\n"
+                          "                   byte of the file stays as it was. May be given often.\n"
+                          "  --keys           list the key names --set knows, with their codes\n"
+                          "  --help           show this text\n"
+                          "\n"
+                          "Exit status: 0 the module loads and every line does what it seems;\n"
+                          "1 the module will refuse to load with this file; 3 it loads, but something\n"
+                          "in the file does not do what it seems; 2 a wrong command line, or --set\n"
+                          "could not change the file (which is then left as it was).\n";
 
 void printKeys(std::ostream &out)
 {
@@ -84,8 +83,9 @@ int applyEdits(std::ostream &out, const std::filesystem::path &path, const std::
                                    ". The file was left as it was.");
     for (const SettingEdit &edit : edits)
         out << "Set " << edit.setting->key << " = " << edit.value
-            << (std::string_view(edit.setting->section) == "KeysConfig" ? " (" + virtualKeyName(edit.value) + ")"
-                                                                         : std::string())
+            << (std::string_view(edit.setting->section) == "KeysConfig"
+                    ? " (" + virtualKeyName(edit.value) + ")"
+                    : std::string())
             << "\n";
     return LoadsCleanly;
 }
@@ -97,7 +97,8 @@ int check(std::ostream &out, const std::filesystem::path &path)
     IniDocument document;
     const std::optional<std::string> bytes = readBytes(path);
     if (!std::filesystem::is_regular_file(path, error) || !bytes || !tool::readAsModule(path, document)) {
-        out << wrapped("No file the module could read at " + shown + ": the module will use every default.", 0);
+        out << wrapped("No file the module could read at " + shown + ": the module will use every default.",
+                       0);
         printSettings(out, IniDocument());
         return LoadsCleanly;
     }

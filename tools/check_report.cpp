@@ -57,19 +57,22 @@ const char *kindName(FindingKind kind)
 std::string wrapped(std::string_view text, std::size_t indent, std::size_t width)
 {
     if (const std::size_t feed = text.find('\n'); feed != std::string_view::npos)
-        return wrapped(text.substr(0, feed), indent, width) + wrapped(text.substr(feed + 1), indent + 2, width);
+        return wrapped(text.substr(0, feed), indent, width) +
+               wrapped(text.substr(feed + 1), indent + 2, width);
     const std::string margin(indent, ' ');
     std::string result;
     std::string line = margin;
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t space = text.find(' ', at);
-        std::string_view word = text.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at);
+        std::string_view word =
+            text.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at);
         at = space == std::string_view::npos ? text.size() : space + 1;
         if (word.empty())
             continue;
         // A path or a long value has no spaces: it is cut where the line ends.
-        for (std::string_view piece = word; piece.size() + indent > width; piece.remove_prefix(width - indent)) {
+        for (std::string_view piece = word; piece.size() + indent > width;
+             piece.remove_prefix(width - indent)) {
             if (line.size() > indent)
                 result += line + "\n";
             result += margin + std::string(piece.substr(0, width - indent)) + "\n";
@@ -138,14 +141,17 @@ void printSettings(std::ostream &out, const IniDocument &document)
         return;
     const std::int32_t choice = musicSkipChoiceFor(read.MusicToSkip);
     out << "The music key skips: "
-        << (choice == 1 ? "the licensed music" : choice == 2 ? "the canyon music" : "nothing") << "\n";
+        << (choice == 1   ? "the licensed music"
+            : choice == 2 ? "the canyon music"
+                          : "nothing")
+        << "\n";
 }
 
 void printVerdict(std::ostream &out, const Analysis &analysis)
 {
     if (analysis.refusesToLoad)
-        out << wrapped("The module will refuse to load with this file: fix the values it cannot read (above).",
-                       0);
+        out << wrapped(
+            "The module will refuse to load with this file: fix the values it cannot read (above).", 0);
     else if (const std::size_t count = analysis.total())
         out << wrapped("The module loads with this file, but " + std::to_string(count) +
                            (count == 1 ? " finding says" : " findings say") +

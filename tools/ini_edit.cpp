@@ -5,8 +5,9 @@
 
 #include "config/config_file.h"
 #include "config/ini_document.h"
-#include "tools/ini_findings.h"
+#include "tools/ini_text.h"
 #include "tools/key_names.h"
+#include "tools/setting_names.h"
 #include "tools/tool_platform.h"
 
 namespace veltrane {
@@ -22,7 +23,10 @@ bool equalIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-bool isKeyCode(const SettingLookup &setting) { return std::string_view(setting.section) == "KeysConfig"; }
+bool isKeyCode(const SettingLookup &setting)
+{
+    return std::string_view(setting.section) == "KeysConfig";
+}
 
 // A number as the module reads it, with nothing after it.
 std::optional<std::int32_t> wholeNumber(std::string_view text)
@@ -38,7 +42,10 @@ std::optional<std::int32_t> wholeNumber(std::string_view text)
     return std::nullopt;
 }
 
-std::string valueText(const SettingEdit &edit) { return std::to_string(edit.value); }
+std::string valueText(const SettingEdit &edit)
+{
+    return std::to_string(edit.value);
+}
 
 // One line of the file: where it starts, ends (before its line feed) and what it is.
 struct Line {
@@ -65,7 +72,8 @@ std::optional<SettingEdit> parseEditRequest(std::string_view request, std::strin
     if (!edit.setting) {
         std::string section;
         const std::string near = nearestSettingName(key, section);
-        error = "No setting is named \"" + std::string(key) + "\"." + (near.empty() ? "" : " Did you mean " + near + "?");
+        error = "No setting is named \"" + std::string(key) + "\"." +
+                (near.empty() ? "" : " Did you mean " + near + "?");
         return std::nullopt;
     }
     const std::string name = edit.setting->key;
@@ -83,7 +91,8 @@ std::optional<SettingEdit> parseEditRequest(std::string_view request, std::strin
     const bool music = name == "MusicToSkip";
     const std::int32_t low = music ? 1 : 0;
     if (!number || *number < low || *number > low + 1) {
-        error = name + (music ? " takes 1 (licensed music) or 2 (canyon music)." : " takes 1 (on) or 0 (off).");
+        error =
+            name + (music ? " takes 1 (licensed music) or 2 (canyon music)." : " takes 1 (on) or 0 (off).");
         return std::nullopt;
     }
     edit.value = *number;
@@ -159,7 +168,8 @@ std::string applyEdit(std::string_view bytes, const SettingEdit &edit)
             const std::size_t oldComment = tail.find_first_not_of(" \t\r");
             const std::size_t newEnd = from + replacement.size();
             const std::size_t column = oldComment == std::string::npos ? 0 : to + oldComment;
-            tail = std::string(column > newEnd ? column - newEnd : 1, ' ') + comment + (carriageReturn ? "\r" : "");
+            tail = std::string(column > newEnd ? column - newEnd : 1, ' ') + comment +
+                   (carriageReturn ? "\r" : "");
         }
         std::string result(bytes.substr(0, line.start));
         result += std::string(raw.substr(0, from)) + replacement + tail;
@@ -167,7 +177,8 @@ std::string applyEdit(std::string_view bytes, const SettingEdit &edit)
         return result;
     }
 
-    const std::string newLine = std::string(setting.key) + " = " + value + (comment.empty() ? "" : " " + comment);
+    const std::string newLine =
+        std::string(setting.key) + " = " + value + (comment.empty() ? "" : " " + comment);
     if (insertAfter < lines.size()) {
         const Line &after = lines[insertAfter];
         const bool hasFeed = after.end < bytes.size() && bytes[after.end] == '\n';
@@ -181,7 +192,8 @@ std::string applyEdit(std::string_view bytes, const SettingEdit &edit)
         head += ending;
     if (!head.empty())
         head += ending;
-    return head + "[" + setting.section + "]" + ending + newLine + ending + std::string(bytes.substr(readable));
+    return head + "[" + setting.section + "]" + ending + newLine + ending +
+           std::string(bytes.substr(readable));
 }
 
 FileSteps realFileSteps()

@@ -15,30 +15,16 @@
 namespace veltrane {
 namespace {
 
-char lowered(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowered(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string folded(std::string_view text)
 {
     std::string result(text);
     std::transform(result.begin(), result.end(), result.begin(), lowered);
     return result;
-}
-
-std::size_t editDistance(std::string_view a, std::string_view b)
-{
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
 }
 
 const SettingLookup *settingNamed(std::string_view key)
@@ -49,16 +35,26 @@ const SettingLookup *settingNamed(std::string_view key)
     return nullptr;
 }
 
-bool isKeyCode(const SettingLookup &lookup) { return std::string_view(lookup.section) == "KeysConfig"; }
-bool isMusic(const SettingLookup &lookup) { return std::string_view(lookup.key) == "MusicToSkip"; }
+bool isKeyCode(const SettingLookup &lookup)
+{
+    return std::string_view(lookup.section) == "KeysConfig";
+}
+bool isMusic(const SettingLookup &lookup)
+{
+    return std::string_view(lookup.key) == "MusicToSkip";
+}
 
 // The action a key field starts, in the words of the hotkey table.
 std::string actionOf(const SettingLookup &lookup)
 {
-    static const std::map<std::string_view, const char *> actions = {
-        {"DriftModeKey", "drift mode"},    {"DebugCameraKey", "debug camera"}, {"HeatDecreaseKey", "heat down"},
-        {"HeatIncreaseKey", "heat up"},    {"RainModeKey", "rain"},            {"SkipMusicKey", "music skip"},
-        {"FogModeKey", "fog"},             {"AutoDriveMode", "auto drive"}};
+    static const std::map<std::string_view, const char *> actions = {{"DriftModeKey", "drift mode"},
+                                                                     {"DebugCameraKey", "debug camera"},
+                                                                     {"HeatDecreaseKey", "heat down"},
+                                                                     {"HeatIncreaseKey", "heat up"},
+                                                                     {"RainModeKey", "rain"},
+                                                                     {"SkipMusicKey", "music skip"},
+                                                                     {"FogModeKey", "fog"},
+                                                                     {"AutoDriveMode", "auto drive"}};
     return actions.at(lookup.key);
 }
 
@@ -71,7 +67,10 @@ std::string keysOf(std::string_view section)
     return list;
 }
 
-std::string keyWithName(std::int32_t code) { return std::to_string(code) + " (" + virtualKeyName(code) + ")"; }
+std::string keyWithName(std::int32_t code)
+{
+    return std::to_string(code) + " (" + virtualKeyName(code) + ")";
+}
 
 // The first time a setting appears in the block the module reads.
 struct Occurrence {
@@ -90,7 +89,7 @@ struct Shadowed {
 };
 
 class Scan {
-public:
+  public:
     Scan(std::string_view bytes, const IniDocument &document) : bytes(bytes), document(document) {}
 
     Analysis run()
@@ -106,7 +105,7 @@ public:
         return std::move(result);
     }
 
-private:
+  private:
     void add(FindingKind kind, std::size_t line, std::string shown, std::string what, std::string fix)
     {
         const auto index = static_cast<std::size_t>(kind);
@@ -179,24 +178,6 @@ private:
     std::map<std::string_view, Occurrence> first;      // setting -> where the module reads it
 };
 
-bool looksLikeUtf16(std::string_view bytes)
-{
-    if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
-        return true;
-    // Without its mark: text of mostly ASCII has a zero in every other byte.
-    const std::size_t pairs = std::min<std::size_t>(bytes.size(), 4096) / 2;
-    if (pairs < 2)
-        return false;
-    std::size_t evenZeros = 0, oddZeros = 0;
-    for (std::size_t i = 0; i < pairs; ++i) {
-        evenZeros += bytes[2 * i] == '\0';
-        oddZeros += bytes[2 * i + 1] == '\0';
-    }
-    const auto most = [pairs](std::size_t n) { return n * 10 >= pairs * 4; };
-    const auto few = [pairs](std::size_t n) { return n * 10 < pairs; };
-    return (most(oddZeros) && few(evenZeros)) || (most(evenZeros) && few(oddZeros));
-}
-
 void Scan::checkFile()
 {
     if (bytes.size() > HugeFileBytes) {
@@ -220,19 +201,22 @@ void Scan::checkFile()
     if (scanned < bytes.size() && textFollows(scanned + 1)) {
         const std::size_t line = lineOf(scanned);
         const std::size_t lineEnd = bytes.find('\n', scanned);
-        const bool restOfLine = lineEnd == std::string_view::npos
-                                    ? textFollows(scanned + 1)
-                                    : !trimView(bytes.substr(scanned + 1, lineEnd - scanned - 1), true, true).empty();
+        const bool restOfLine =
+            lineEnd == std::string_view::npos
+                ? textFollows(scanned + 1)
+                : !trimView(bytes.substr(scanned + 1, lineEnd - scanned - 1), true, true).empty();
         const std::size_t unseen = restOfLine ? line : line + 1;
         add(FindingKind::EndOfFileByte, line, escapedLine(lineAt(scanned)),
             "This line holds the byte 0x1A (Ctrl+Z). On Windows the module stops reading the file there: it "
-            "never sees " + std::string(restOfLine ? "the rest of this line and " : "") + "anything from line " +
+            "never sees " +
+                std::string(restOfLine ? "the rest of this line and " : "") + "anything from line " +
                 std::to_string(unseen) + " on.",
             "remove that byte (it shows as a small arrow or box in some editors).");
     }
     const std::size_t nul = bytes.substr(0, scanned).find('\0');
     if (nul != std::string_view::npos) {
-        const auto count = std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(scanned), '\0');
+        const auto count =
+            std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(scanned), '\0');
         add(FindingKind::NulBytes, lineOf(nul), escapedLine(lineAt(nul)),
             "This line holds a NUL byte (" + std::to_string(count) +
                 " in the file). A file written by hand has none: the module takes it as an ordinary "
@@ -261,7 +245,8 @@ void Scan::scanLines()
             reportedLong = true;
             add(FindingKind::LongLine, number, escapedLine(raw),
                 "This line is " + std::to_string(raw.size()) +
-                    " bytes long; no setting needs more than a few. The file is surely not one written by hand.",
+                    " bytes long; no setting needs more than a few. The file is surely not one written by "
+                    "hand.",
                 "check that this is the right file, or start again from the sample Veltrane.ini.");
         }
         const IniLine line = readIniLine(raw);
@@ -276,13 +261,16 @@ void Scan::scanLines()
                     continue;
                 const std::size_t toKeys = fold.size() > 40 ? 99 : editDistance(fold, "keysconfig");
                 const std::size_t toGameplay = fold.size() > 40 ? 99 : editDistance(fold, "gameplay");
-                const bool keysPrefix = !fold.empty() && (fold.starts_with("keys") || std::string_view("keysconfig").starts_with(fold));
-                const bool gamePrefix = !fold.empty() && (fold.starts_with("game") || std::string_view("gameplay").starts_with(fold));
+                const bool keysPrefix = !fold.empty() && (fold.starts_with("keys") ||
+                                                          std::string_view("keysconfig").starts_with(fold));
+                const bool gamePrefix = !fold.empty() && (fold.starts_with("game") ||
+                                                          std::string_view("gameplay").starts_with(fold));
                 const bool near = std::min(toKeys, toGameplay) <= 3 || keysPrefix || gamePrefix;
-                const char *guess = (keysPrefix || (!gamePrefix && toKeys <= toGameplay)) ? "[KeysConfig]" : "[Gameplay]";
+                const char *guess =
+                    (keysPrefix || (!gamePrefix && toKeys <= toGameplay)) ? "[KeysConfig]" : "[Gameplay]";
                 add(FindingKind::UnknownSection, number, escapedLine(raw),
-                    "The module reads only the sections [KeysConfig] and [Gameplay]; every line under [" + current +
-                        "] is ignored.",
+                    "The module reads only the sections [KeysConfig] and [Gameplay]; every line under [" +
+                        current + "] is ignored.",
                     near ? std::string("did you mean ") + guess + "?"
                          : "move its lines under [KeysConfig] or [Gameplay].");
                 continue;
@@ -309,8 +297,9 @@ void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line
             return;
         add(FindingKind::BeforeAnyHeader, number, escapedLine(raw),
             "This line comes before any [section] header, so the module never reads it.",
-            setting ? "move it under [" + std::string(setting->section) + "]."
-                    : std::string("move it under [KeysConfig] or [Gameplay], or make it a comment with \";\"."));
+            setting
+                ? "move it under [" + std::string(setting->section) + "]."
+                : std::string("move it under [KeysConfig] or [Gameplay], or make it a comment with \";\"."));
         return;
     }
     if (currentState == SectionState::Unknown)
@@ -327,8 +316,8 @@ void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line
         if (counted(FindingKind::WrongSection))
             return;
         add(FindingKind::WrongSection, number, escapedLine(raw),
-            std::string(setting->key) + " belongs under [" + setting->section + "]; the module never looks for it under [" +
-                current + "], so this line is ignored.",
+            std::string(setting->key) + " belongs under [" + setting->section +
+                "]; the module never looks for it under [" + current + "], so this line is ignored.",
             "move this line under [" + std::string(setting->section) + "].");
         return;
     }
@@ -341,8 +330,9 @@ void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line
         if (counted(FindingKind::DuplicateKey))
             return;
         add(FindingKind::DuplicateKey, number, escapedLine(raw),
-            std::string(setting->key) + " is set twice in [" + current + "]: the module takes the first (line " +
-                std::to_string(place->second.line) + ") and ignores this one.",
+            std::string(setting->key) + " is set twice in [" + current +
+                "]: the module takes the first (line " + std::to_string(place->second.line) +
+                ") and ignores this one.",
             "remove one of the two lines.");
         return;
     }
@@ -351,7 +341,8 @@ void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line
             return;
         add(FindingKind::UnknownKey, number, escapedLine(raw),
             "This is no section header: a header stands alone on its line, in square brackets. The module "
-            "ignores the line, and the lines below still belong to [" + current + "].",
+            "ignores the line, and the lines below still belong to [" +
+                current + "].",
             "put the header on a line of its own, with any comment after a \";\".");
         return;
     }
@@ -368,13 +359,14 @@ void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line
         return;
     std::string nearSection;
     const std::string near = nearestSettingName(line.name, nearSection);
-    std::string fix = "the keys of [" + current + "] are " + keysOf(readName[fold] == current && fold == "gameplay"
-                                                                        ? "Gameplay"
-                                                                        : "KeysConfig") + ".";
+    std::string fix = "the keys of [" + current + "] are " +
+                      keysOf(readName[fold] == current && fold == "gameplay" ? "Gameplay" : "KeysConfig") +
+                      ".";
     if (!near.empty() && folded(near) == folded(line.name))
         fix = "key names must match letter case exactly: write " + near + ".";
     else if (!near.empty())
-        fix = "did you mean " + near + (folded(nearSection) == fold ? "" : ", under [" + nearSection + "]") + "?";
+        fix = "did you mean " + near + (folded(nearSection) == fold ? "" : ", under [" + nearSection + "]") +
+              "?";
     add(FindingKind::UnknownKey, number, escapedLine(raw),
         "The module knows no key named " + std::string(line.name) + " and ignores this line.", fix);
 }
@@ -393,7 +385,8 @@ void Scan::reportShadowed()
             lines += " and " + std::to_string(block.keyCount - block.keyLines.size()) + " more";
         const auto header = readHeaderLine.find(fold);
         add(FindingKind::ShadowedSection, block.headerLine, escapedLine(block.header),
-            "[" + name + "] and [" + read + "] differ only in letter case. The module reads only [" + read + "]" +
+            "[" + name + "] and [" + read + "] differ only in letter case. The module reads only [" + read +
+                "]" +
                 (header != readHeaderLine.end() ? " (line " + std::to_string(header->second) + ")" : "") +
                 " and ignores this block: line" + (block.keyCount > 1 ? "s " : " ") + lines +
                 (block.keyCount > 1 ? " are" : " is") + " never read.",
@@ -431,8 +424,8 @@ void Scan::reportUnreadable(const SettingLookup &lookup, const Occurrence *at, b
     const std::string key = lookup.key;
     std::string fix = "write a number after the \"=\".";
     if (isKeyCode(lookup))
-        fix = "write a key code, such as " + keyWithName(lookup.defaultValue) + ", or run:\nveltrane-check --set " +
-              key + "=" + virtualKeyName(lookup.defaultValue);
+        fix = "write a key code, such as " + keyWithName(lookup.defaultValue) +
+              ", or run:\nveltrane-check --set " + key + "=" + virtualKeyName(lookup.defaultValue);
     else if (isMusic(lookup))
         fix = "write 1 (licensed music) or 2 (canyon music).";
     else
@@ -445,10 +438,12 @@ void Scan::reportUnreadable(const SettingLookup &lookup, const Occurrence *at, b
     } else if (value.empty()) {
         what = key + " has no value: the module cannot read it";
     } else if (outOfRange) {
-        what = "The number is too large for the module (it takes -2147483648 to 2147483647), so it cannot read it";
+        what = "The number is too large for the module (it takes -2147483648 to 2147483647), so it cannot "
+               "read it";
     } else if (const auto code = virtualKeyCode(value); code && isKeyCode(lookup)) {
         what = "\"" + value + "\" is the name of a key, not a number: the module cannot read it";
-        fix = "write " + key + " = " + keyWithName(*code) + ", or run:\nveltrane-check --set " + key + "=" + value;
+        fix = "write " + key + " = " + keyWithName(*code) + ", or run:\nveltrane-check --set " + key + "=" +
+              value;
     } else {
         what = "\"" + escapedLine(value) + "\" is not a number: the module cannot read it";
     }
@@ -456,8 +451,11 @@ void Scan::reportUnreadable(const SettingLookup &lookup, const Occurrence *at, b
     if (at)
         result.findings.push_back({FindingKind::UnreadableValue, at->line, at->shown, what, fix});
     else
-        result.findings.push_back({FindingKind::UnreadableValue, 0, {}, "[" + std::string(lookup.section) + "] " +
-                                   key + ": " + what, fix});
+        result.findings.push_back({FindingKind::UnreadableValue,
+                                   0,
+                                   {},
+                                   "[" + std::string(lookup.section) + "] " + key + ": " + what,
+                                   fix});
 }
 
 void Scan::checkValue(const SettingLookup &lookup, const Occurrence &at, std::int32_t value)
@@ -474,19 +472,21 @@ void Scan::checkValue(const SettingLookup &lookup, const Occurrence &at, std::in
     if (isKeyCode(lookup)) {
         if (value < 1 || value > 254)
             add(FindingKind::KeyCodeOutOfRange, at.line, at.shown,
-                "No keyboard key has the code " + std::to_string(value) + " (codes go from 1 to 254), so the " +
-                    actionOf(lookup) + " key never acts.",
+                "No keyboard key has the code " + std::to_string(value) +
+                    " (codes go from 1 to 254), so the " + actionOf(lookup) + " key never acts.",
                 "write a key code from 1 to 254, or run:\nveltrane-check --set " + key + "=" +
                     virtualKeyName(lookup.defaultValue));
     } else if (isMusic(lookup)) {
         if (value != 1 && value != 2)
             add(FindingKind::MusicNotOneOrTwo, at.line, at.shown,
                 "MusicToSkip is " + std::to_string(value) +
-                    ": only 1 (licensed music) and 2 (canyon music) mean something, so the music key does nothing.",
+                    ": only 1 (licensed music) and 2 (canyon music) mean something, so the music key does "
+                    "nothing.",
                 "write 1 or 2.");
     } else if (value != 0 && value != 1) {
         add(FindingKind::SwitchNotZeroOrOne, at.line, at.shown,
-            key + " is " + std::to_string(value) + ": only exactly 1 turns it on, so the module leaves it off.",
+            key + " is " + std::to_string(value) +
+                ": only exactly 1 turns it on, so the module leaves it off.",
             "write 1 for on, or 0 for off.");
     }
 }
@@ -504,11 +504,12 @@ void Scan::checkSharedCodes(const std::map<std::string_view, std::int32_t> &code
             continue;
         for (const SettingLookup *before : earlier) {
             const auto other = codes.find(before->key);
-            if (other == codes.end() || other->second != code->second || code->second < 1 || code->second > 254)
+            if (other == codes.end() || other->second != code->second || code->second < 1 ||
+                code->second > 254)
                 continue;
             const auto mine = first.find(lookup->key);
             const auto theirs = first.find(before->key);
-            const Occurrence *at = mine != first.end() ? &mine->second
+            const Occurrence *at = mine != first.end()     ? &mine->second
                                    : theirs != first.end() ? &theirs->second
                                                            : nullptr;
             const std::string key = lookup->key;
@@ -542,68 +543,6 @@ std::size_t Analysis::total() const
 Analysis analyseIni(std::string_view bytes, const IniDocument &asModuleReads)
 {
     return Scan(bytes, asModuleReads).run();
-}
-
-std::string windowsTextContent(std::string_view bytes)
-{
-    bytes = bytes.substr(0, bytes.find('\x1A'));
-    std::string text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
-            text += bytes[i];
-    return text;
-}
-
-IniDocument moduleDocument(std::string_view bytes)
-{
-    IniDocument document;
-    std::stringstream content(windowsTextContent(bytes));
-    document.parse(content);
-    return document;
-}
-
-std::string escapedLine(std::string_view line)
-{
-    constexpr std::size_t Longest = 60;
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    std::string shown;
-    std::size_t i = 0;
-    for (; i < line.size() && shown.size() < Longest; ++i) {
-        const auto byte = static_cast<unsigned char>(line[i]);
-        if (byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            shown += escaped;
-        } else {
-            shown += static_cast<char>(byte);
-        }
-    }
-    if (i < line.size())
-        shown += "...";
-    return shown;
-}
-
-std::string nearestSettingName(std::string_view name, std::string &section)
-{
-    // Longer text is no misspelt key name, and distances grow with its square.
-    if (name.size() > 40)
-        return {};
-    const std::string wanted = folded(name);
-    std::size_t best = std::string::npos;
-    const SettingLookup *nearest = nullptr;
-    for (const SettingLookup &lookup : settingLookups) {
-        const std::size_t distance = editDistance(wanted, folded(lookup.key));
-        if (distance < best) {
-            best = distance;
-            nearest = &lookup;
-        }
-    }
-    if (!nearest || best > std::max<std::size_t>(3, wanted.size() / 3))
-        return {};
-    section = nearest->section;
-    return nearest->key;
 }
 
 } // namespace veltrane

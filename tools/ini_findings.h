@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "config/ini_document.h"
+#include "tools/ini_text.h"
+#include "tools/setting_names.h"
 
 namespace veltrane {
 
@@ -40,7 +42,7 @@ inline constexpr std::size_t FindingKinds = 18;
 /// One finding: where, the line as written, what the module does, the fix.
 struct Finding {
     FindingKind kind;
-    std::size_t line; ///< 1-based; 0 for the file as a whole
+    std::size_t line;  ///< 1-based; 0 for the file as a whole
     std::string shown; ///< the line escaped for a terminal; empty for line 0
     std::string what;  ///< what the module does with it, in plain words
     std::string fix;   ///< the remedy in a few words
@@ -48,10 +50,10 @@ struct Finding {
 
 /// Everything found in one file.
 struct Analysis {
-    std::vector<Finding> findings;                ///< in line order; at most a few of each kind
+    std::vector<Finding> findings;                    ///< in line order; at most a few of each kind
     std::array<std::size_t, FindingKinds> unlisted{}; ///< findings beyond those, by kind
-    bool refusesToLoad = false;                   ///< a setting's value cannot be read
-    std::size_t total() const;                    ///< listed and unlisted together
+    bool refusesToLoad = false;                       ///< a setting's value cannot be read
+    std::size_t total() const;                        ///< listed and unlisted together
 };
 
 /// Findings listed per kind; more are only counted, so a huge file of
@@ -65,20 +67,5 @@ inline constexpr std::size_t LongLineBytes = 4096;
 /// Analyses the file's bytes as on disk against the document the module
 /// makes of them (which decides what loads). Never throws but for memory.
 Analysis analyseIni(std::string_view bytes, const IniDocument &asModuleReads);
-
-/// What the Windows C runtime hands the module of these bytes when it reads
-/// them as text: everything before the first byte 0x1A, with CR LF as LF.
-std::string windowsTextContent(std::string_view bytes);
-
-/// The document the module makes of these bytes on Windows.
-IniDocument moduleDocument(std::string_view bytes);
-
-/// A line for a terminal: control bytes, '"' and '\' as \xNN, a final CR
-/// dropped, cut after 60 columns with "..." after.
-std::string escapedLine(std::string_view line);
-
-/// The name of a setting nearest to the given one (letter case ignored), or
-/// "" when none is close; the section of the one found goes to section.
-std::string nearestSettingName(std::string_view name, std::string &section);
 
 } // namespace veltrane

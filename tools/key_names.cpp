@@ -85,7 +85,7 @@ std::optional<std::int32_t> virtualKeyCode(std::string_view name)
     if (wanted.empty())
         return std::nullopt;
     static const std::pair<const char *, std::int32_t> aliases[] = {
-        {"escape", 0x1B}, {"control", 0x11}, {"return", 0x0D}, {"pgup", 0x21},  {"pgdn", 0x22},
+        {"escape", 0x1B}, {"control", 0x11}, {"return", 0x0D}, {"pgup", 0x21},    {"pgdn", 0x22},
         {"del", 0x2E},    {"ins", 0x2D},     {"back", 0x08},   {"spacebar", 0x20}};
     for (const auto &[alias, code] : aliases)
         if (wanted == alias)

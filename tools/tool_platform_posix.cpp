@@ -4,17 +4,29 @@
 #include <iterator>
 #include <system_error>
 
-#include "tools/ini_findings.h"
+#include "tools/ini_text.h"
 
 namespace veltrane::tool {
 
-std::vector<std::string> arguments(int argc, char **argv) { return {argv + 1, argv + argc}; }
+std::vector<std::string> arguments(int argc, char **argv)
+{
+    return {argv + 1, argv + argc};
+}
 
-std::filesystem::path pathFromArgument(const std::string &argument) { return argument; }
+std::filesystem::path pathFromArgument(const std::string &argument)
+{
+    return argument;
+}
 
-std::string displayPath(const std::filesystem::path &path) { return path.native(); }
+std::string displayPath(const std::filesystem::path &path)
+{
+    return path.native();
+}
 
-std::filesystem::path defaultIniPath() { return "Veltrane.ini"; }
+std::filesystem::path defaultIniPath()
+{
+    return "Veltrane.ini";
+}
 
 bool readAsModule(const std::filesystem::path &path, IniDocument &document)
 {
@@ -33,7 +45,10 @@ bool replaceFile(const std::filesystem::path &from, const std::filesystem::path 
     return !error;
 }
 
-bool aloneInConsole() { return false; }
+bool aloneInConsole()
+{
+    return false;
+}
 
 void waitForEnter() {}
 

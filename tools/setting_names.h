@@ -1,0 +1,17 @@
+// Near misses of the thirteen setting names, for suggestions to a player.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace veltrane {
+
+/// Edits (insertions, deletions, changes of one byte) from a to b.
+std::size_t editDistance(std::string_view a, std::string_view b);
+
+/// The name of a setting nearest to the given one (letter case ignored), or
+/// "" when none is close; the section of the one found goes to section.
+std::string nearestSettingName(std::string_view name, std::string &section);
+
+} // namespace veltrane
