@@ -2,29 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
-#include <optional>
-#include <sstream>
-#include <stdexcept>
 
-#include "config/config_file.h"
-#include "config/settings.h"
-#include "hotkeys/hotkey_loop.h"
-#include "tools/key_names.h"
+#include "tools/ini_scan.h"
 
 namespace veltrane {
+namespace scan {
 namespace {
 
 char lowered(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string folded(std::string_view text)
-{
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), lowered);
-    return result;
 }
 
 const SettingLookup *settingNamed(std::string_view key)
@@ -33,29 +20,6 @@ const SettingLookup *settingNamed(std::string_view key)
         if (key == lookup.key)
             return &lookup;
     return nullptr;
-}
-
-bool isKeyCode(const SettingLookup &lookup)
-{
-    return std::string_view(lookup.section) == "KeysConfig";
-}
-bool isMusic(const SettingLookup &lookup)
-{
-    return std::string_view(lookup.key) == "MusicToSkip";
-}
-
-// The action a key field starts, in the words of the hotkey table.
-std::string actionOf(const SettingLookup &lookup)
-{
-    static const std::map<std::string_view, const char *> actions = {{"DriftModeKey", "drift mode"},
-                                                                     {"DebugCameraKey", "debug camera"},
-                                                                     {"HeatDecreaseKey", "heat down"},
-                                                                     {"HeatIncreaseKey", "heat up"},
-                                                                     {"RainModeKey", "rain"},
-                                                                     {"SkipMusicKey", "music skip"},
-                                                                     {"FogModeKey", "fog"},
-                                                                     {"AutoDriveMode", "auto drive"}};
-    return actions.at(lookup.key);
 }
 
 std::string keysOf(std::string_view section)
@@ -67,116 +31,66 @@ std::string keysOf(std::string_view section)
     return list;
 }
 
-std::string keyWithName(std::int32_t code)
+} // namespace
+
+Analysis Scan::run()
 {
-    return std::to_string(code) + " (" + virtualKeyName(code) + ")";
+    checkFile();
+    if (!isUtf16) {
+        scanLines();
+        reportShadowed();
+    }
+    checkSettings();
+    std::stable_sort(result.findings.begin(), result.findings.end(),
+                     [](const Finding &a, const Finding &b) { return a.line < b.line; });
+    return std::move(result);
 }
 
-// The first time a setting appears in the block the module reads.
-struct Occurrence {
-    std::size_t line = 0;
-    std::string shown;
-    std::string value;
-    bool hasEquals = false;
-};
+bool Scan::textFollows(std::size_t at) const
+{
+    for (; at < bytes.size(); ++at)
+        if (!isIniSpace(bytes[at]) && bytes[at] != '\x1A')
+            return true;
+    return false;
+}
 
-// A section whose name differs from the one read only in letter case.
-struct Shadowed {
-    std::size_t headerLine = 0;
-    std::string_view header;
-    std::vector<std::size_t> keyLines; // the first few
-    std::size_t keyCount = 0;
-};
+std::size_t Scan::lineOf(std::size_t offset) const
+{
+    return static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + offset, '\n')) + 1;
+}
 
-class Scan {
-  public:
-    Scan(std::string_view bytes, const IniDocument &document) : bytes(bytes), document(document) {}
+std::string_view Scan::lineAt(std::size_t offset) const
+{
+    const std::size_t start = bytes.rfind('\n', offset == 0 ? 0 : offset - 1);
+    const std::size_t from = (start == std::string_view::npos || offset == 0) ? 0 : start + 1;
+    return bytes.substr(from, bytes.find('\n', offset) - from);
+}
 
-    Analysis run()
-    {
-        checkFile();
-        if (!isUtf16) {
-            scanLines();
-            reportShadowed();
-        }
-        checkSettings();
-        std::stable_sort(result.findings.begin(), result.findings.end(),
-                         [](const Finding &a, const Finding &b) { return a.line < b.line; });
-        return std::move(result);
+void Scan::add(FindingKind kind, std::size_t line, std::string shown, std::string what, std::string fix)
+{
+    const auto index = static_cast<std::size_t>(kind);
+    if (listed[index] == ListedPerKind) {
+        ++result.unlisted[index];
+        return;
     }
+    ++listed[index];
+    result.findings.push_back({kind, line, std::move(shown), std::move(what), std::move(fix)});
+}
 
-  private:
-    void add(FindingKind kind, std::size_t line, std::string shown, std::string what, std::string fix)
-    {
-        const auto index = static_cast<std::size_t>(kind);
-        if (listed[index] == ListedPerKind) {
-            ++result.unlisted[index];
-            return;
-        }
-        ++listed[index];
-        result.findings.push_back({kind, line, std::move(shown), std::move(what), std::move(fix)});
-    }
-
-    // Whether a finding of this kind would still be listed: suggestions cost
-    // more than counting, and a file of a million mistakes lists only a few.
-    bool listing(FindingKind kind) const { return listed[static_cast<std::size_t>(kind)] < ListedPerKind; }
-
-    // Counts a finding past the listed ones; true when it was only counted.
-    bool counted(FindingKind kind)
-    {
-        if (listing(kind))
-            return false;
-        ++result.unlisted[static_cast<std::size_t>(kind)];
-        return true;
-    }
-
-    // Whether some byte other than whitespace or 0x1A follows at.
-    bool textFollows(std::size_t at) const
-    {
-        for (; at < bytes.size(); ++at)
-            if (!isIniSpace(bytes[at]) && bytes[at] != '\x1A')
-                return true;
+bool Scan::counted(FindingKind kind)
+{
+    if (listing(kind))
         return false;
-    }
+    ++result.unlisted[static_cast<std::size_t>(kind)];
+    return true;
+}
 
-    std::size_t lineOf(std::size_t offset) const
-    {
-        return static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + offset, '\n')) + 1;
-    }
-
-    std::string_view lineAt(std::size_t offset) const
-    {
-        const std::size_t start = bytes.rfind('\n', offset == 0 ? 0 : offset - 1);
-        const std::size_t from = (start == std::string_view::npos || offset == 0) ? 0 : start + 1;
-        return bytes.substr(from, bytes.find('\n', offset) - from);
-    }
-
-    void checkFile();
-    void scanLines();
-    void keyLine(std::size_t number, std::string_view raw, const IniLine &line);
-    void reportShadowed();
-    void checkSettings();
-    void checkValue(const SettingLookup &lookup, const Occurrence &at, std::int32_t value);
-    void checkSharedCodes(const std::map<std::string_view, std::int32_t> &codes);
-    void reportUnreadable(const SettingLookup &lookup, const Occurrence *at, bool outOfRange);
-
-    std::string_view bytes;
-    const IniDocument &document;
-    Analysis result;
-    std::array<std::size_t, FindingKinds> listed{};
-    bool isUtf16 = false;
-    std::size_t scanned = 0; // bytes before the first 0x1A
-
-    enum class SectionState { Unknown, Read, Shadowed };
-    bool sawHeader = false;
-    std::string current;
-    std::string currentFold;
-    SectionState currentState = SectionState::Unknown;
-    std::map<std::string, std::string> readName;       // folded known section -> name the module reads
-    std::map<std::string, std::size_t> readHeaderLine; // folded known section -> first header read
-    std::map<std::string, Shadowed> shadowed;          // exact name -> its lines
-    std::map<std::string_view, Occurrence> first;      // setting -> where the module reads it
-};
+std::string folded(std::string_view text)
+{
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(), lowered);
+    return result;
+}
 
 void Scan::checkFile()
 {
@@ -394,143 +308,7 @@ void Scan::reportShadowed()
     }
 }
 
-void Scan::checkSettings()
-{
-    std::map<std::string_view, std::int32_t> codes;
-    for (const SettingLookup &lookup : settingLookups) {
-        const auto found = first.find(lookup.key);
-        const Occurrence *at = found != first.end() ? &found->second : nullptr;
-        std::int32_t value = 0;
-        try {
-            value = intSetting(document, lookup.section, lookup.key, lookup.defaultValue);
-        } catch (const std::out_of_range &) {
-            reportUnreadable(lookup, at, true);
-            continue;
-        } catch (const std::invalid_argument &) {
-            reportUnreadable(lookup, at, false);
-            continue;
-        }
-        if (isKeyCode(lookup))
-            codes[lookup.key] = value;
-        if (at)
-            checkValue(lookup, *at, value);
-    }
-    checkSharedCodes(codes);
-}
-
-void Scan::reportUnreadable(const SettingLookup &lookup, const Occurrence *at, bool outOfRange)
-{
-    result.refusesToLoad = true;
-    const std::string key = lookup.key;
-    std::string fix = "write a number after the \"=\".";
-    if (isKeyCode(lookup))
-        fix = "write a key code, such as " + keyWithName(lookup.defaultValue) +
-              ", or run:\nveltrane-check --set " + key + "=" + virtualKeyName(lookup.defaultValue);
-    else if (isMusic(lookup))
-        fix = "write 1 (licensed music) or 2 (canyon music).";
-    else
-        fix = "write 1 to turn it on, or 0 to leave it off.";
-
-    std::string what;
-    const std::string value = at ? at->value : std::string();
-    if (at && !at->hasEquals) {
-        what = "This line has no \"=\", so the module stores " + key + " with an empty value, cannot read it";
-    } else if (value.empty()) {
-        what = key + " has no value: the module cannot read it";
-    } else if (outOfRange) {
-        what = "The number is too large for the module (it takes -2147483648 to 2147483647), so it cannot "
-               "read it";
-    } else if (const auto code = virtualKeyCode(value); code && isKeyCode(lookup)) {
-        what = "\"" + value + "\" is the name of a key, not a number: the module cannot read it";
-        fix = "write " + key + " = " + keyWithName(*code) + ", or run:\nveltrane-check --set " + key + "=" +
-              value;
-    } else {
-        what = "\"" + escapedLine(value) + "\" is not a number: the module cannot read it";
-    }
-    what += " and refuses to load. None of its hotkeys or switches will work.";
-    if (at)
-        result.findings.push_back({FindingKind::UnreadableValue, at->line, at->shown, what, fix});
-    else
-        result.findings.push_back({FindingKind::UnreadableValue,
-                                   0,
-                                   {},
-                                   "[" + std::string(lookup.section) + "] " + key + ": " + what,
-                                   fix});
-}
-
-void Scan::checkValue(const SettingLookup &lookup, const Occurrence &at, std::int32_t value)
-{
-    const std::string key = lookup.key;
-    std::size_t used = at.value.size();
-    const bool hex = at.value.size() >= 2 && at.value[0] == '0' && (at.value[1] == 'x' || at.value[1] == 'X');
-    parseInt32(at.value, hex ? 16 : 10, &used);
-    if (used < at.value.size())
-        add(FindingKind::TrailingText, at.line, at.shown,
-            "The module reads " + key + " as " + std::to_string(value) + " and ignores the rest, \"" +
-                escapedLine(at.value.substr(used)) + "\".",
-            "remove the extra text, or put it after a \";\" as a comment.");
-    if (isKeyCode(lookup)) {
-        if (value < 1 || value > 254)
-            add(FindingKind::KeyCodeOutOfRange, at.line, at.shown,
-                "No keyboard key has the code " + std::to_string(value) +
-                    " (codes go from 1 to 254), so the " + actionOf(lookup) + " key never acts.",
-                "write a key code from 1 to 254, or run:\nveltrane-check --set " + key + "=" +
-                    virtualKeyName(lookup.defaultValue));
-    } else if (isMusic(lookup)) {
-        if (value != 1 && value != 2)
-            add(FindingKind::MusicNotOneOrTwo, at.line, at.shown,
-                "MusicToSkip is " + std::to_string(value) +
-                    ": only 1 (licensed music) and 2 (canyon music) mean something, so the music key does "
-                    "nothing.",
-                "write 1 or 2.");
-    } else if (value != 0 && value != 1) {
-        add(FindingKind::SwitchNotZeroOrOne, at.line, at.shown,
-            key + " is " + std::to_string(value) +
-                ": only exactly 1 turns it on, so the module leaves it off.",
-            "write 1 for on, or 0 for off.");
-    }
-}
-
-void Scan::checkSharedCodes(const std::map<std::string_view, std::int32_t> &codes)
-{
-    std::vector<const SettingLookup *> earlier;
-    for (const auto field : hotkeysInPollOrder()) {
-        const SettingLookup *lookup = nullptr;
-        for (const SettingLookup &candidate : settingLookups)
-            if (candidate.field == field)
-                lookup = &candidate;
-        const auto code = codes.find(lookup->key);
-        if (code == codes.end())
-            continue;
-        for (const SettingLookup *before : earlier) {
-            const auto other = codes.find(before->key);
-            if (other == codes.end() || other->second != code->second || code->second < 1 ||
-                code->second > 254)
-                continue;
-            const auto mine = first.find(lookup->key);
-            const auto theirs = first.find(before->key);
-            const Occurrence *at = mine != first.end()     ? &mine->second
-                                   : theirs != first.end() ? &theirs->second
-                                                           : nullptr;
-            const std::string key = lookup->key;
-            std::string fix = "give " + key + " a key of its own";
-            bool defaultFree = true;
-            for (const auto &[name, used] : codes)
-                defaultFree = defaultFree && used != lookup->defaultValue;
-            fix += defaultFree ? ", for instance with\nveltrane-check --set " + key + "=" +
-                                     virtualKeyName(lookup->defaultValue)
-                               : std::string(" (veltrane-check --keys lists the names).");
-            const std::string what = key + " and " + before->key + " both use " + keyWithName(code->second) +
-                                     ". The module checks the " + actionOf(*before) + " key first, so the " +
-                                     actionOf(*lookup) + " key never acts.";
-            add(FindingKind::SharedKeyCode, at ? at->line : 0, at ? at->shown : "", what, fix);
-            break;
-        }
-        earlier.push_back(lookup);
-    }
-}
-
-} // namespace
+} // namespace scan
 
 std::size_t Analysis::total() const
 {
@@ -542,7 +320,7 @@ std::size_t Analysis::total() const
 
 Analysis analyseIni(std::string_view bytes, const IniDocument &asModuleReads)
 {
-    return Scan(bytes, asModuleReads).run();
+    return scan::Scan(bytes, asModuleReads).run();
 }
 
 } // namespace veltrane

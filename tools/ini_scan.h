@@ -1,0 +1,91 @@
+// The scan behind analyseIni, shared by its two source files: one for the
+// file and its lines, one for the values of the thirteen settings. Not for
+// use outside them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/settings.h"
+#include "tools/ini_findings.h"
+
+namespace veltrane::scan {
+
+/// Lower case of ASCII letters, as section names are matched.
+std::string folded(std::string_view text);
+
+/// The first time a setting appears in the block the module reads.
+struct Occurrence {
+    std::size_t line = 0;
+    std::string shown;
+    std::string value;
+    bool hasEquals = false;
+};
+
+/// A section whose name differs from the one read only in letter case.
+struct Shadowed {
+    std::size_t headerLine = 0;
+    std::string_view header;
+    std::vector<std::size_t> keyLines; // the first few
+    std::size_t keyCount = 0;
+};
+
+/// One analysis: the file and its lines first, then the settings.
+class Scan {
+  public:
+    Scan(std::string_view bytes, const IniDocument &document) : bytes(bytes), document(document) {}
+
+    Analysis run();
+
+  private:
+    void add(FindingKind kind, std::size_t line, std::string shown, std::string what, std::string fix);
+
+    // Whether a finding of this kind would still be listed: suggestions cost
+    // more than counting, and a file of a million mistakes lists only a few.
+    bool listing(FindingKind kind) const { return listed[static_cast<std::size_t>(kind)] < ListedPerKind; }
+
+    // Counts a finding past the listed ones; true when it was only counted.
+    bool counted(FindingKind kind);
+
+    // Whether some byte other than whitespace or 0x1A follows at.
+    bool textFollows(std::size_t at) const;
+
+    // The 1-based number of the line holding the byte at offset.
+    std::size_t lineOf(std::size_t offset) const;
+
+    // The whole line holding the byte at offset, without its line feed.
+    std::string_view lineAt(std::size_t offset) const;
+
+    void checkFile();
+    void scanLines();
+    void keyLine(std::size_t number, std::string_view raw, const IniLine &line);
+    void reportShadowed();
+    void checkSettings();
+    void checkValue(const SettingLookup &lookup, const Occurrence &at, std::int32_t value);
+    void checkSharedCodes(const std::map<std::string_view, std::int32_t> &codes);
+    void reportUnreadable(const SettingLookup &lookup, const Occurrence *at, bool outOfRange);
+
+    std::string_view bytes;
+    const IniDocument &document;
+    Analysis result;
+    std::array<std::size_t, FindingKinds> listed{};
+    bool isUtf16 = false;
+    std::size_t scanned = 0; // bytes before the first 0x1A
+
+    enum class SectionState { Unknown, Read, Shadowed };
+    bool sawHeader = false;
+    std::string current;
+    std::string currentFold;
+    SectionState currentState = SectionState::Unknown;
+    std::map<std::string, std::string> readName;       // folded known section -> name the module reads
+    std::map<std::string, std::size_t> readHeaderLine; // folded known section -> first header read
+    std::map<std::string, Shadowed> shadowed;          // exact name -> its lines
+    std::map<std::string_view, Occurrence> first;      // setting -> where the module reads it
+};
+
+} // namespace veltrane::scan

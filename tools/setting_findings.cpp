@@ -1,0 +1,177 @@
+#include <stdexcept>
+
+#include "config/config_file.h"
+#include "hotkeys/hotkey_loop.h"
+#include "tools/ini_scan.h"
+#include "tools/key_names.h"
+
+namespace veltrane::scan {
+namespace {
+
+bool isKeyCode(const SettingLookup &lookup)
+{
+    return std::string_view(lookup.section) == "KeysConfig";
+}
+bool isMusic(const SettingLookup &lookup)
+{
+    return std::string_view(lookup.key) == "MusicToSkip";
+}
+
+// The action a key field starts, in the words of the hotkey table.
+std::string actionOf(const SettingLookup &lookup)
+{
+    static const std::map<std::string_view, const char *> actions = {{"DriftModeKey", "drift mode"},
+                                                                     {"DebugCameraKey", "debug camera"},
+                                                                     {"HeatDecreaseKey", "heat down"},
+                                                                     {"HeatIncreaseKey", "heat up"},
+                                                                     {"RainModeKey", "rain"},
+                                                                     {"SkipMusicKey", "music skip"},
+                                                                     {"FogModeKey", "fog"},
+                                                                     {"AutoDriveMode", "auto drive"}};
+    return actions.at(lookup.key);
+}
+
+std::string keyWithName(std::int32_t code)
+{
+    return std::to_string(code) + " (" + virtualKeyName(code) + ")";
+}
+
+} // namespace
+
+void Scan::checkSettings()
+{
+    std::map<std::string_view, std::int32_t> codes;
+    for (const SettingLookup &lookup : settingLookups) {
+        const auto found = first.find(lookup.key);
+        const Occurrence *at = found != first.end() ? &found->second : nullptr;
+        std::int32_t value = 0;
+        try {
+            value = intSetting(document, lookup.section, lookup.key, lookup.defaultValue);
+        } catch (const std::out_of_range &) {
+            reportUnreadable(lookup, at, true);
+            continue;
+        } catch (const std::invalid_argument &) {
+            reportUnreadable(lookup, at, false);
+            continue;
+        }
+        if (isKeyCode(lookup))
+            codes[lookup.key] = value;
+        if (at)
+            checkValue(lookup, *at, value);
+    }
+    checkSharedCodes(codes);
+}
+
+void Scan::reportUnreadable(const SettingLookup &lookup, const Occurrence *at, bool outOfRange)
+{
+    result.refusesToLoad = true;
+    const std::string key = lookup.key;
+    std::string fix = "write a number after the \"=\".";
+    if (isKeyCode(lookup))
+        fix = "write a key code, such as " + keyWithName(lookup.defaultValue) +
+              ", or run:\nveltrane-check --set " + key + "=" + virtualKeyName(lookup.defaultValue);
+    else if (isMusic(lookup))
+        fix = "write 1 (licensed music) or 2 (canyon music).";
+    else
+        fix = "write 1 to turn it on, or 0 to leave it off.";
+
+    std::string what;
+    const std::string value = at ? at->value : std::string();
+    if (at && !at->hasEquals) {
+        what = "This line has no \"=\", so the module stores " + key + " with an empty value, cannot read it";
+    } else if (value.empty()) {
+        what = key + " has no value: the module cannot read it";
+    } else if (outOfRange) {
+        what = "The number is too large for the module (it takes -2147483648 to 2147483647), so it cannot "
+               "read it";
+    } else if (const auto code = virtualKeyCode(value); code && isKeyCode(lookup)) {
+        what = "\"" + value + "\" is the name of a key, not a number: the module cannot read it";
+        fix = "write " + key + " = " + keyWithName(*code) + ", or run:\nveltrane-check --set " + key + "=" +
+              value;
+    } else {
+        what = "\"" + escapedLine(value) + "\" is not a number: the module cannot read it";
+    }
+    what += " and refuses to load. None of its hotkeys or switches will work.";
+    if (at)
+        result.findings.push_back({FindingKind::UnreadableValue, at->line, at->shown, what, fix});
+    else
+        result.findings.push_back({FindingKind::UnreadableValue,
+                                   0,
+                                   {},
+                                   "[" + std::string(lookup.section) + "] " + key + ": " + what,
+                                   fix});
+}
+
+void Scan::checkValue(const SettingLookup &lookup, const Occurrence &at, std::int32_t value)
+{
+    const std::string key = lookup.key;
+    std::size_t used = at.value.size();
+    const bool hex = at.value.size() >= 2 && at.value[0] == '0' && (at.value[1] == 'x' || at.value[1] == 'X');
+    parseInt32(at.value, hex ? 16 : 10, &used);
+    if (used < at.value.size())
+        add(FindingKind::TrailingText, at.line, at.shown,
+            "The module reads " + key + " as " + std::to_string(value) + " and ignores the rest, \"" +
+                escapedLine(at.value.substr(used)) + "\".",
+            "remove the extra text, or put it after a \";\" as a comment.");
+    if (isKeyCode(lookup)) {
+        if (value < 1 || value > 254)
+            add(FindingKind::KeyCodeOutOfRange, at.line, at.shown,
+                "No keyboard key has the code " + std::to_string(value) +
+                    " (codes go from 1 to 254), so the " + actionOf(lookup) + " key never acts.",
+                "write a key code from 1 to 254, or run:\nveltrane-check --set " + key + "=" +
+                    virtualKeyName(lookup.defaultValue));
+    } else if (isMusic(lookup)) {
+        if (value != 1 && value != 2)
+            add(FindingKind::MusicNotOneOrTwo, at.line, at.shown,
+                "MusicToSkip is " + std::to_string(value) +
+                    ": only 1 (licensed music) and 2 (canyon music) mean something, so the music key does "
+                    "nothing.",
+                "write 1 or 2.");
+    } else if (value != 0 && value != 1) {
+        add(FindingKind::SwitchNotZeroOrOne, at.line, at.shown,
+            key + " is " + std::to_string(value) +
+                ": only exactly 1 turns it on, so the module leaves it off.",
+            "write 1 for on, or 0 for off.");
+    }
+}
+
+void Scan::checkSharedCodes(const std::map<std::string_view, std::int32_t> &codes)
+{
+    std::vector<const SettingLookup *> earlier;
+    for (const auto field : hotkeysInPollOrder()) {
+        const SettingLookup *lookup = nullptr;
+        for (const SettingLookup &candidate : settingLookups)
+            if (candidate.field == field)
+                lookup = &candidate;
+        const auto code = codes.find(lookup->key);
+        if (code == codes.end())
+            continue;
+        for (const SettingLookup *before : earlier) {
+            const auto other = codes.find(before->key);
+            if (other == codes.end() || other->second != code->second || code->second < 1 ||
+                code->second > 254)
+                continue;
+            const auto mine = first.find(lookup->key);
+            const auto theirs = first.find(before->key);
+            const Occurrence *at = mine != first.end()     ? &mine->second
+                                   : theirs != first.end() ? &theirs->second
+                                                           : nullptr;
+            const std::string key = lookup->key;
+            std::string fix = "give " + key + " a key of its own";
+            bool defaultFree = true;
+            for (const auto &[name, used] : codes)
+                defaultFree = defaultFree && used != lookup->defaultValue;
+            fix += defaultFree ? ", for instance with\nveltrane-check --set " + key + "=" +
+                                     virtualKeyName(lookup->defaultValue)
+                               : std::string(" (veltrane-check --keys lists the names).");
+            const std::string what = key + " and " + before->key + " both use " + keyWithName(code->second) +
+                                     ". The module checks the " + actionOf(*before) + " key first, so the " +
+                                     actionOf(*lookup) + " key never acts.";
+            add(FindingKind::SharedKeyCode, at ? at->line : 0, at ? at->shown : "", what, fix);
+            break;
+        }
+        earlier.push_back(lookup);
+    }
+}
+
+} // namespace veltrane::scan
