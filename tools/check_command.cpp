@@ -8,6 +8,7 @@
 
 #include "tools/check_report.h"
 #include "tools/ini_findings.h"
+#include "tools/ini_text.h"
 #include "tools/key_names.h"
 #include "tools/tool_platform.h"
 
@@ -69,11 +70,9 @@ int applyEdits(std::ostream &out, const std::filesystem::path &path, const std::
     std::optional<std::string> bytes = exists ? readBytes(path) : std::string();
     if (!bytes || (exists && !std::filesystem::is_regular_file(path, error)))
         return usageError(out, "Cannot read " + tool::displayPath(path) + ": nothing was written.");
-    const IniDocument before = moduleDocument(*bytes);
-    for (const Finding &finding : analyseIni(*bytes, before).findings)
-        if (finding.kind == FindingKind::Utf16)
-            return usageError(out, "The file is saved as UTF-16; save it as ANSI or UTF-8 first. Nothing was "
-                                   "written.");
+    if (looksLikeUtf16(*bytes))
+        return usageError(out, "The file is saved as UTF-16; save it as ANSI or UTF-8 first. Nothing was "
+                               "written.");
     std::string edited = *bytes;
     for (const SettingEdit &edit : edits)
         edited = applyEdit(edited, edit);

@@ -146,6 +146,16 @@ TEST(CheckEditTest, RefusedValuesWriteNothing)
     }
 }
 
+TEST(CheckEditTest, AUtf16FileIsNotEdited)
+{
+    // Byte-wise edits would break its characters in two.
+    const std::string text("\xFF\xFE[\0G\0]\0\r\0\n\0", 12);
+    const TempFile file("utf16.ini", text);
+    std::ostringstream out;
+    EXPECT_EQ(runCheckTool({"--set", "SkipNIS=1", file.path}, out), UsageError);
+    EXPECT_EQ(readFile(file.path), text);
+}
+
 TEST(CheckEditTest, AWriteThatFailsHalfWayLeavesTheOriginalWhole)
 {
     FileSteps halfWrite = realFileSteps();
