@@ -85,9 +85,12 @@ void Scan::reportUnreadable(const SettingLookup &lookup, const Occurrence *at, b
         what = "The number is too large for the module (it takes -2147483648 to 2147483647), so it cannot "
                "read it";
     } else if (const auto code = virtualKeyCode(value); code && isKeyCode(lookup)) {
-        what = "\"" + value + "\" is the name of a key, not a number: the module cannot read it";
-        fix = "write " + key + " = " + keyWithName(*code) + ", or run:\nveltrane-check --set " + key + "=" +
-              value;
+        what = "\"" + value + "\" is the name of a key (code " + std::to_string(*code) +
+               "), not a number: the module cannot read it";
+        const std::string request = key + "=" + value;
+        fix = "write its code instead, " + key + " = " + std::to_string(*code) +
+              ", or run:\nveltrane-check --set " +
+              (value.find(' ') == std::string::npos ? request : "\"" + request + "\"");
     } else {
         what = "\"" + escapedLine(value) + "\" is not a number: the module cannot read it";
     }

@@ -55,10 +55,7 @@ struct EditCase {
     std::string after;
 };
 
-void PrintTo(const EditCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
+void PrintTo(const EditCase &c, std::ostream *out) { *out << c.name; }
 
 class Edits : public testing::TestWithParam<EditCase> {};
 
@@ -84,60 +81,43 @@ TEST_P(Edits, ChangeOnlyTheSettingAndTheModuleReadsIt)
         std::string error;
         const auto edit = parseEditRequest(request, error);
         ASSERT_TRUE(edit) << error;
-        EXPECT_EQ(intSetting(document, edit->setting->section, edit->setting->key, -1), edit->value)
-            << request;
+        EXPECT_EQ(intSetting(document, edit->setting->section, edit->setting->key, -1), edit->value) << request;
     }
     EXPECT_FALSE(std::filesystem::exists(file.path + ".veltrane-check-new"));
 }
 
+// clang-format off
 const EditCase editCases[] = {
-    {"hotkey by name keeps the comment's column",
-     commented,
-     {"RainModeKey=F9"},
+    {"hotkey by name keeps the comment's column", commented, {"RainModeKey=F9"},
      commentedWith(3, "RainModeKey = 120      ; F9\r", false)},
-    {"a shorter code gets a comment of its own",
-     commented,
-     {"FogModeKey=page up"},
+    {"a shorter code gets a comment of its own", commented, {"FogModeKey=page up"},
      commentedWith(4, "FogModeKey = 33 ; Page Up\r", false)},
-    {"a switch keeps its comment; key names in any case",
-     commented,
-     {"skipnis=1"},
+    {"a switch keeps its comment; key names in any case", commented, {"skipnis=1"},
      commentedWith(8, "SkipNIS = 1            ; cutscenes\r", false)},
-    {"a missing hotkey goes at the end of its section",
-     commented,
-     {"DriftModeKey=0x4B"},
+    {"a missing hotkey goes at the end of its section", commented, {"DriftModeKey=0x4B"},
      commentedWith(4, "DriftModeKey = 75 ; K\r", true)},
-    {"several edits at once",
-     commented,
-     {"MusicToSkip=2", "RainModeKey=114"},
+    {"several edits at once", commented, {"MusicToSkip=2", "RainModeKey=114"},
      "; Veltrane settings\r\n[KeysConfig]\r\nRainModeKey = 114      ; F3\r\nFogModeKey = 117\r\n\r\n"
-     "; switches\r\n[Gameplay]\r\nSkipNIS = 0            ; cutscenes\r\nMusicToSkip = 2\r\n"},
-    {"a missing section is made, with LF endings",
-     "[KeysConfig]\nRainModeKey = 114\n",
-     {"SkipNIS=1"},
+         "; switches\r\n[Gameplay]\r\nSkipNIS = 0            ; cutscenes\r\nMusicToSkip = 2\r\n"},
+    {"a missing section is made, with LF endings", "[KeysConfig]\nRainModeKey = 114\n", {"SkipNIS=1"},
      "[KeysConfig]\nRainModeKey = 114\n\n[Gameplay]\nSkipNIS = 1\n"},
-    {"the block the module reads, not the shadowed one",
-     "[gameplay]\r\nSkipNIS = 0\r\n[Gameplay]\r\n",
-     {"SkipNIS=1"},
-     "[gameplay]\r\nSkipNIS = 0\r\n[Gameplay]\r\nSkipNIS = 1\r\n"},
+    {"the block the module reads, not the shadowed one", "[gameplay]\r\nSkipNIS = 0\r\n[Gameplay]\r\n",
+     {"SkipNIS=1"}, "[gameplay]\r\nSkipNIS = 0\r\n[Gameplay]\r\nSkipNIS = 1\r\n"},
     {"a key without '=' gets one", "[Gameplay]\nSkipNIS\n", {"SkipNIS=1"}, "[Gameplay]\nSkipNIS = 1\n"},
-    {"a last line without line feed",
-     "[Gameplay]\nSkipNIS = 0",
-     {"MusicToSkip=2"},
+    {"a last line without line feed", "[Gameplay]\nSkipNIS = 0", {"MusicToSkip=2"},
      "[Gameplay]\nSkipNIS = 0\nMusicToSkip = 2\n"},
     {"no file yet", "", {"RainModeKey=F9"}, "[KeysConfig]\r\nRainModeKey = 120 ; F9\r\n"},
-    {"nothing after a byte 0x1A is touched",
-     "[Gameplay]\nSkipNIS = 0\n\x1A[KeysConfig]\n",
-     {"RainModeKey=F1"},
+    {"nothing after a byte 0x1A is touched", "[Gameplay]\nSkipNIS = 0\n\x1A[KeysConfig]\n", {"RainModeKey=F1"},
      "[Gameplay]\nSkipNIS = 0\n\n[KeysConfig]\nRainModeKey = 112 ; F1\n\x1A[KeysConfig]\n"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(CheckEditTest, Edits, testing::ValuesIn(editCases));
 
 TEST(CheckEditTest, RefusedValuesWriteNothing)
 {
-    for (const char *request : {"RainModeKey=F99", "RainModeKey=300", "RainModeKey=", "SkipNIS=2",
-                                "SkipNIS=on", "MusicToSkip=0", "SkipMovies=1", "RainModeKey"}) {
+    for (const char *request : {"RainModeKey=F99", "RainModeKey=300", "RainModeKey=", "SkipNIS=2", "SkipNIS=on",
+                                "MusicToSkip=0", "SkipMovies=1", "RainModeKey"}) {
         const TempFile file("refused.ini", commented);
         std::ostringstream out;
         EXPECT_EQ(runCheckTool({"--set", request, file.path}, out), UsageError) << request;

@@ -21,15 +21,9 @@ struct Expected {
     std::size_t line;
 };
 
-bool operator==(const Expected &a, const Expected &b)
-{
-    return a.kind == b.kind && a.line == b.line;
-}
+bool operator==(const Expected &a, const Expected &b) { return a.kind == b.kind && a.line == b.line; }
 
-void PrintTo(const Expected &e, std::ostream *out)
-{
-    *out << "{kind " << static_cast<int>(e.kind) << ", line " << e.line << "}";
-}
+void PrintTo(const Expected &e, std::ostream *out) { *out << "{kind " << static_cast<int>(e.kind) << ", line " << e.line << "}"; }
 
 struct FindingCase {
     const char *name;
@@ -39,10 +33,7 @@ struct FindingCase {
     const char *saying; ///< a few words the first finding must hold, or ""
 };
 
-void PrintTo(const FindingCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
+void PrintTo(const FindingCase &c, std::ostream *out) { *out << c.name; }
 
 std::string utf16(const std::string &ascii, bool littleEndian, bool mark)
 {
@@ -80,8 +71,7 @@ TEST_P(Findings, NameEveryPitfallWithItsLineAndTheRightExitStatus)
     EXPECT_EQ(found, c.findings);
     if (*c.saying && !analysis.findings.empty()) {
         const Finding &first = analysis.findings.front();
-        EXPECT_NE((first.what + " " + first.fix).find(c.saying), std::string::npos) << first.what << "\n"
-                                                                                    << first.fix;
+        EXPECT_NE((first.what + " " + first.fix).find(c.saying), std::string::npos) << first.what << "\n" << first.fix;
     }
 
     std::string output;
@@ -95,102 +85,46 @@ const std::string issueExample = "[gameplay]\nSkipNIS = 1\n[Gameplay]\nSkipMovie
                                  "[KeysConfig]\nRainModeKey = 114\nFogModeKey = 114\nSkipNIS = 1\n"
                                  "DriftModeKey = 300\n";
 
+// clang-format off
 const FindingCase findingCases[] = {
-    {"clean CRLF file",
-     "[Gameplay]\r\nSkipNIS = 1 ; on\r\n[KeysConfig]\r\nRainModeKey = 0x70\r\n",
-     {},
-     0,
-     ""},
-    {"key name where a code belongs",
-     "[KeysConfig]\nRainModeKey = F3\n",
-     {{K::UnreadableValue, 2}},
-     1,
-     "114 (F3)"},
-    {"setting name without '=' is refused",
-     "[Gameplay]\nSkipNIS\n",
-     {{K::UnreadableValue, 2}},
-     1,
-     "no \"=\""},
-    {"value beyond 32 bits",
-     "[Gameplay]\nMusicToSkip = 99999999999\n",
-     {{K::UnreadableValue, 2}},
-     1,
-     "too large"},
-    {"unknown key with the nearest name",
-     "[Gameplay]\nSkipMovies = 1\n",
-     {{K::UnknownKey, 2}},
-     3,
-     "SkipMovie?"},
+    {"clean CRLF file", "[Gameplay]\r\nSkipNIS = 1 ; on\r\n[KeysConfig]\r\nRainModeKey = 0x70\r\n", {}, 0, ""},
+    {"key name where a code belongs", "[KeysConfig]\nRainModeKey = F3\n", {{K::UnreadableValue, 2}}, 1,
+     "RainModeKey = 114"},
+    {"setting name without '=' is refused", "[Gameplay]\nSkipNIS\n", {{K::UnreadableValue, 2}}, 1, "no \"=\""},
+    {"value beyond 32 bits", "[Gameplay]\nMusicToSkip = 99999999999\n", {{K::UnreadableValue, 2}}, 1, "too large"},
+    {"unknown key with the nearest name", "[Gameplay]\nSkipMovies = 1\n", {{K::UnknownKey, 2}}, 3, "SkipMovie?"},
     {"key differing in letter case", "[Gameplay]\nskipnis = 1\n", {{K::UnknownKey, 2}}, 3, "write SkipNIS"},
-    {"known key in the other section",
-     "[KeysConfig]\nSkipNIS = 1\n",
-     {{K::WrongSection, 2}},
-     3,
-     "[Gameplay]"},
+    {"known key in the other section", "[KeysConfig]\nSkipNIS = 1\n", {{K::WrongSection, 2}}, 3, "[Gameplay]"},
     {"unknown section", "[Keys]\nRainModeKey = 112\n", {{K::UnknownSection, 1}}, 3, "[KeysConfig]?"},
-    {"section shadowed by letter case",
-     "[gameplay]\nSkipNIS = 1\n[Gameplay]\nSkipMovie = 1\n",
-     {{K::ShadowedSection, 1}},
-     3,
-     "line 2 is never read"},
-    {"unreadable value in a shadowed block loads",
-     "[gameplay]\nSkipNIS = x\n[Gameplay]\n",
-     {{K::ShadowedSection, 1}},
-     3,
-     "[Gameplay]"},
-    {"key given twice",
-     "[Gameplay]\nSkipNIS = 1\n[Gameplay]\nSkipNIS = 0\n",
-     {{K::DuplicateKey, 4}},
-     3,
-     "(line 2)"},
-    {"two actions on one key",
-     "[KeysConfig]\nFogModeKey = 114\n",
-     {{K::SharedKeyCode, 2}},
-     3,
-     "fog key never acts"},
+    {"section shadowed by letter case", "[gameplay]\nSkipNIS = 1\n[Gameplay]\nSkipMovie = 1\n",
+     {{K::ShadowedSection, 1}}, 3, "line 2 is never read"},
+    {"unreadable value in a shadowed block loads", "[gameplay]\nSkipNIS = x\n[Gameplay]\n",
+     {{K::ShadowedSection, 1}}, 3, "[Gameplay]"},
+    {"key given twice", "[Gameplay]\nSkipNIS = 1\n[Gameplay]\nSkipNIS = 0\n", {{K::DuplicateKey, 4}}, 3, "(line 2)"},
+    {"two actions on one key", "[KeysConfig]\nFogModeKey = 114\n", {{K::SharedKeyCode, 2}}, 3, "fog key never acts"},
     {"key code no key has", "[KeysConfig]\nDriftModeKey = 0\n", {{K::KeyCodeOutOfRange, 2}}, 3, "never acts"},
     {"switch neither 0 nor 1", "[Gameplay]\nSkipNIS = 2\n", {{K::SwitchNotZeroOrOne, 2}}, 3, "leaves it off"},
-    {"music choice neither 1 nor 2",
-     "[Gameplay]\nMusicToSkip = 3\n",
-     {{K::MusicNotOneOrTwo, 2}},
-     3,
-     "does nothing"},
+    {"music choice neither 1 nor 2", "[Gameplay]\nMusicToSkip = 3\n", {{K::MusicNotOneOrTwo, 2}}, 3, "does nothing"},
     {"trailing text", "[Gameplay]\nSkipNIS = 1 yes\n", {{K::TrailingText, 2}}, 3, "\" yes\""},
-    {"UTF-16 little-endian with its mark",
-     utf16("[Gameplay]\r\nSkipNIS = 1\r\n", true, true),
-     {{K::Utf16, 1}},
-     3,
+    {"UTF-16 little-endian with its mark", utf16("[Gameplay]\r\nSkipNIS = 1\r\n", true, true), {{K::Utf16, 1}}, 3,
      "UTF-16"},
-    {"UTF-16 big-endian without mark",
-     utf16("[Gameplay]\r\nSkipNIS = 1\r\n", false, false),
-     {{K::Utf16, 1}},
-     3,
+    {"UTF-16 big-endian without mark", utf16("[Gameplay]\r\nSkipNIS = 1\r\n", false, false), {{K::Utf16, 1}}, 3,
      "UTF-16"},
-    {"byte 0x1A hides the lines after it",
-     "[Gameplay]\nSkipNIS = 1\n\x1A\nSkipMovie = x\n",
-     {{K::EndOfFileByte, 3}},
-     3,
-     "line 4 on"},
+    {"byte 0x1A hides the lines after it", "[Gameplay]\nSkipNIS = 1\n\x1A\nSkipMovie = x\n",
+     {{K::EndOfFileByte, 3}}, 3, "line 4 on"},
     {"a final 0x1A hides nothing", "[Gameplay]\nSkipNIS = 1\n\x1A", {}, 0, ""},
-    {"NUL byte in a key",
-     std::string("[Gameplay]\nSkip\0NIS = 1\n", 24),
-     {{K::NulBytes, 2}, {K::UnknownKey, 2}},
-     3,
-     "NUL"},
+    {"NUL byte in a key", std::string("[Gameplay]\nSkip\0NIS = 1\n", 24),
+     {{K::NulBytes, 2}, {K::UnknownKey, 2}}, 3, "NUL"},
     {"huge file", "[Gameplay]\n" + std::string(2 << 20, '\n'), {{K::HugeFile, 0}}, 3, "MB"},
     {"long line", "[Gameplay]\n;" + std::string(5000, 'x') + "\n", {{K::LongLine, 2}}, 3, "5001 bytes"},
     {"line before any header", "SkipNIS = 1\n[Gameplay]\n", {{K::BeforeAnyHeader, 1}}, 3, "[Gameplay]"},
     {"line without '='", "[Gameplay]\nturn on skipping\n", {{K::NoEquals, 2}}, 3, "comment"},
-    {"the file a new player wrote",
-     issueExample,
-     {{K::ShadowedSection, 1},
-      {K::UnknownKey, 5},
-      {K::SharedKeyCode, 8},
-      {K::WrongSection, 9},
+    {"the file a new player wrote", issueExample,
+     {{K::ShadowedSection, 1}, {K::UnknownKey, 5}, {K::SharedKeyCode, 8}, {K::WrongSection, 9},
       {K::KeyCodeOutOfRange, 10}},
-     3,
-     "line 2 is never read"},
+     3, "line 2 is never read"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(IniFindingsTest, Findings, testing::ValuesIn(findingCases));
 
