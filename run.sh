@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The main job: builds everything (dist/Veltrane.asi beside dist/Veltrane.ini),
+# The main job: builds everything (dist/Veltrane.asi beside dist/Veltrane.ini,
+# and the release dist/Veltrane-<version>.zip with dist/SHA256SUMS),
 # shows what the module reads from dist/Veltrane.ini, then runs the real module
 # in the simulated host under Wine.
 set -euo pipefail
@@ -10,6 +11,9 @@ root=$(cd "$(dirname "$0")" && pwd)
 veltrane_setup
 echo "Building the native and the 32-bit Windows trees..."
 veltrane_build "$root" >/dev/null
+# shellcheck source=scripts/release.sh
+. "$root/scripts/release.sh"
+veltrane_release "$root" "$root/build/windows" "$root/dist"
 "$root/build/native/tools/veltrane-check" "$root/dist/Veltrane.ini"
 
 # Then the real module at work: dist/Veltrane.asi and dist/Veltrane.ini in a

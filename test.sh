@@ -23,4 +23,7 @@ echo "== Unit suite under AddressSanitizer+UBSan and ThreadSanitizer"
 echo "== Fuzz targets, bounded runs"
 "$root/tests/fuzz/run.sh"
 
+echo "== The release, built again in another folder and compared"
+"$root/tests/release/check_reproducible.sh" "$root"
+
 echo "All tests passed."

@@ -34,7 +34,10 @@ veltrane_release() {
                 exit 1
             }
         fi
-        export SOURCE_DATE_EPOCH=$epoch
+        # The date is for the zip only. ld would stamp it into the programs,
+        # but a tree built earlier without it would keep its own stamp; the
+        # build leaves the stamp out instead (--no-insert-timestamp).
+        unset SOURCE_DATE_EPOCH
 
         cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-i686.cmake" \
             -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null

@@ -2,12 +2,13 @@
 # Installs what the build and the tests need on Debian 12, when missing.
 # Sourced by run.sh and test.sh. Elsewhere, install by hand: CMake 3.20+,
 # g++ 12+, GoogleTest and Google Benchmark, clang with libFuzzer,
-# mingw-w64 for i686 (i686-w64-mingw32-g++) and 32-bit Wine.
+# mingw-w64 for i686 (i686-w64-mingw32-g++), 32-bit Wine, zip, unzip and git.
 set -euo pipefail
 
 veltrane_missing_packages() {
     local wanted=(cmake g++ make libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev
-                  g++-mingw-w64-i686 binutils-mingw-w64-i686 libinih-dev pkg-config python3 wine wine32:i386)
+                  g++-mingw-w64-i686 binutils-mingw-w64-i686 libinih-dev pkg-config python3 wine wine32:i386
+                  zip unzip git)
     local package
     for package in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || echo "$package"
