@@ -4,11 +4,11 @@
 # zip and each file in it. The same commit gives the same bytes, whatever the
 # folder, the time, the user's locale, time zone or umask.
 #
-#   scripts/release.sh            this checkout, built in build/windows, into dist/
+#   scripts/release.sh            this checkout, built in build/release, into dist/
 #   . scripts/release.sh && veltrane_release SOURCE BUILD OUT
 #
-# Needs CMake, mingw-w64 for i686, zip and git (for the commit's date; or set
-# SOURCE_DATE_EPOCH). It only cross-builds: nothing it makes is run.
+# Needs CMake, make, mingw-w64 for i686, zip and git (for the commit's date; or
+# set SOURCE_DATE_EPOCH). It only cross-builds: nothing it makes is run.
 
 # veltrane_release SOURCE BUILD OUT: configures BUILD as the 32-bit Windows
 # tree of SOURCE (or keeps its configuration), builds the two programs
@@ -39,8 +39,12 @@ veltrane_release() {
         # build leaves the stamp out instead (--no-insert-timestamp).
         unset SOURCE_DATE_EPOCH
 
+        # A new tree needs no tests (nor GoogleTest's sources); a tree that
+        # exists already keeps its own options.
+        local options=()
+        [ -f "$build/CMakeCache.txt" ] || options=(-DVELTRANE_TESTS=OFF)
         cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-i686.cmake" \
-            -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+            -DCMAKE_BUILD_TYPE=MinSizeRel "${options[@]}" >/dev/null
         cmake --build "$build" -j"$(nproc)" --target Veltrane veltrane-check >/dev/null
         local version
         version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -71,6 +75,6 @@ veltrane_release() {
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     set -euo pipefail
     root=$(cd "$(dirname "$0")/.." && pwd)
-    veltrane_release "$root" "$root/build/windows" "$root/dist"
+    veltrane_release "$root" "$root/build/release" "$root/dist"
     cat "$root/dist/SHA256SUMS"
 fi

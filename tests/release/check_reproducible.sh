@@ -40,6 +40,7 @@ while [ "$(date +%s)" -lt $((built + 2)) ]; do sleep 1; done
 started=$(date +%s)
 (
     umask 077
+    # shellcheck disable=SC2031 # the other settings are for this build only
     export SOURCE_DATE_EPOCH=$epoch LANG=C.UTF-8 LC_ALL=C.UTF-8 TZ=KIT-14
     veltrane_release "$copy" "$copy/build/windows" "$copy/dist" >/dev/null
 )
@@ -70,7 +71,7 @@ tr -d '\r' <"$work/unpacked/Veltrane.ini" | cmp - "$root/dist/Veltrane.ini" ||
 for text in Veltrane.ini README.txt; do
     lines=$(wc -l <"$work/unpacked/$text")
     crlf=$(grep -c $'\r$' "$work/unpacked/$text" || true)
-    [ "$lines" -gt 0 ] && [ "$lines" = "$crlf" ] || fail "$text: $crlf of $lines lines end in CRLF"
+    if [ "$lines" = 0 ] || [ "$lines" != "$crlf" ]; then fail "$text: $crlf of $lines lines end in CRLF"; fi
 done
 cp "$root/dist/SHA256SUMS" "$root/dist/$zip" "$work/unpacked/"
 (cd "$work/unpacked" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
