@@ -62,6 +62,10 @@ int main(int argc, char **argv)
                     "Prints the settings the Veltrane module will use with this file.\n");
         return argc > 2 ? 2 : 0;
     }
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::printf("veltrane-check %s\n", VELTRANE_VERSION);
+        return 0;
+    }
     const std::filesystem::path given = argc == 2 ? argv[1] : "Veltrane.ini";
     std::error_code ignored;
     const std::string path = std::filesystem::absolute(given, ignored).string();
