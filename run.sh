@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job: builds everything (dist/Veltrane.asi, 32-bit, beside
-# dist/Veltrane.ini), shows what the module reads from dist/Veltrane.ini, then
+# dist/Veltrane.ini, and the release dist/Veltrane-<version>.zip with
+# dist/SHA256SUMS), shows what the module reads from dist/Veltrane.ini, then
 # runs the module in the simulated host under Wine: the 32-bit build where
 # this machine runs 32-bit programs, else the 64-bit build of the same sources.
 set -euo pipefail
@@ -11,6 +12,9 @@ root=$(cd "$(dirname "$0")" && pwd)
 veltrane_setup
 echo "Building the native and the Windows (32-bit and 64-bit) trees..."
 veltrane_build "$root" >/dev/null
+# shellcheck source=scripts/release.sh
+. "$root/scripts/release.sh"
+veltrane_release "$root" "$root/build/windows" "$root/dist"
 "$root/build/native/tools/veltrane-check" "$root/dist/Veltrane.ini"
 
 # Then the module at work: it and dist/Veltrane.ini in a game folder of their

@@ -2,8 +2,9 @@
 # Runs every test that can run on this machine: the native unit tests, the
 # Windows tests of the 64-bit build under 64-bit Wine (on every machine), the
 # same tests of the 32-bit build under 32-bit Wine (where 32-bit programs run;
-# elsewhere ctest reports them skipped, with the reason), the sanitizer builds
-# and bounded fuzz runs. The last lines say what ran and what could not.
+# elsewhere ctest reports them skipped, with the reason), the sanitizer builds,
+# bounded fuzz runs, and the release built a second time elsewhere and
+# compared byte for byte. The last lines say what ran and what could not.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=scripts/setup.sh
@@ -22,12 +23,14 @@ run_ctest() {
     return "${PIPESTATUS[0]}"
 }
 
-# "N ran, M skipped" for one ctest log.
+# "N ran, M skipped" for one ctest log; the sums go to the closing line.
+passed=0 skipped=0
 ctest_counts() {
-    local total skipped
+    local total skips
     total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$logs/$1" | tail -n 1)
-    skipped=$(grep -c '(Skipped)$' "$logs/$1" || true)
-    echo "$((total - skipped)) ran, $skipped skipped"
+    skips=$(grep -c '(Skipped)$' "$logs/$1" || true)
+    passed=$((passed + total - skips)) skipped=$((skipped + skips))
+    echo "$((total - skips)) ran, $skips skipped"
 }
 
 echo "== Native unit tests"
@@ -51,13 +54,17 @@ echo "== Unit suite under AddressSanitizer+UBSan and ThreadSanitizer"
 echo "== Fuzz targets, bounded runs"
 "$root/tests/fuzz/run.sh"
 
+echo "== The release, built again in another folder and compared"
+"$root/tests/release/check_reproducible.sh" "$root"
+
 echo
 echo "== What ran on this machine"
-echo "native unit tests: $(ctest_counts native)"
-echo "Windows tests, 64-bit build under 64-bit Wine: $(ctest_counts windows64)"
-echo "Windows tests, 32-bit build under 32-bit Wine: $(ctest_counts windows32)"
+ctest_counts native >"$logs/line" && echo "native unit tests: $(cat "$logs/line")"
+ctest_counts windows64 >"$logs/line" && echo "Windows tests, 64-bit build under 64-bit Wine: $(cat "$logs/line")"
+ctest_counts windows32 >"$logs/line" && echo "Windows tests, 32-bit build under 32-bit Wine: $(cat "$logs/line")"
 if [ -n "${why32:-}" ]; then
     echo "  not run here: $why32; the 64-bit build ran the same tests."
 fi
-echo "sanitizer builds (ASan+UBSan, TSan) and bounded fuzz runs: passed"
+echo "sanitizer builds (ASan+UBSan, TSan), bounded fuzz runs, release rebuilt and compared: passed"
 echo "All tests that can run here passed."
+echo "ctest: $passed passed, 0 failed, $skipped skipped"

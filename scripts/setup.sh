@@ -3,8 +3,8 @@
 # answers the one question the scripts ask of the machine: can it run 32-bit
 # programs? Sourced by run.sh, test.sh, bench/run.sh and the Wine wrappers.
 # Elsewhere, install by hand: CMake 3.20+, g++ 12+, GoogleTest and Google
-# Benchmark, clang with libFuzzer, mingw-w64 for i686 and x86_64, 64-bit Wine
-# and, where 32-bit programs run, 32-bit Wine.
+# Benchmark, clang with libFuzzer, mingw-w64 for i686 and x86_64, 64-bit Wine,
+# where 32-bit programs run 32-bit Wine, and zip, unzip and git for the release.
 set -euo pipefail
 
 # The smallest 32-bit x86 Linux program: an ELF header, one program header and
@@ -42,7 +42,8 @@ veltrane_runs_32bit() {
 veltrane_missing_packages() {
     local wanted=(cmake g++ make libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev
                   g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-                  libinih-dev pkg-config python3 wine wine64)
+                  libinih-dev pkg-config python3 wine wine64
+                  zip unzip git)
     if veltrane_runs_32bit >/dev/null; then
         wanted+=(wine32:i386)
     fi

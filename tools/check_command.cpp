@@ -27,7 +27,8 @@ const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
                           "                   for the switches, 1 or 2 for MusicToSkip. Every other\n"
                           "                   byte of the file stays as it was. May be given often.\n"
                           "  --keys           list the key names --set knows, with their codes\n"
-                          "  --help           show this text\n"
+                          "  --version        show the version of veltrane-check\n"
+    "  --help           show this text\n"
                           "\n"
                           "Exit status: 0 the module loads and every line does what it seems;\n"
                           "1 the module will refuse to load with this file; 3 it loads, but something\n"
@@ -124,6 +125,10 @@ int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, c
         const std::string &argument = arguments[i];
         if (argument == "--help" || argument == "-h" || argument == "/?") {
             out << Usage;
+            return LoadsCleanly;
+        }
+        if (argument == "--version") {
+            out << "veltrane-check " << VELTRANE_VERSION << "\n";
             return LoadsCleanly;
         }
         if (argument == "--keys") {
