@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -28,7 +27,7 @@ const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
                           "                   byte of the file stays as it was. May be given often.\n"
                           "  --keys           list the key names --set knows, with their codes\n"
                           "  --version        show the version of veltrane-check\n"
-    "  --help           show this text\n"
+                          "  --help           show this text\n"
                           "\n"
                           "Exit status: 0 the module loads and every line does what it seems;\n"
                           "1 the module will refuse to load with this file; 3 it loads, but something\n"
@@ -48,11 +47,15 @@ void printKeys(std::ostream &out)
 
 std::optional<std::string> readBytes(const std::filesystem::path &path)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file.is_open())
         return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad())
+    // One read of the known size: a byte-wise copy takes half a second for 50 MB.
+    const std::streamoff size = file.tellg();
+    std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    file.seekg(0);
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (file.bad() || file.gcount() != static_cast<std::streamsize>(bytes.size()))
         return std::nullopt;
     return bytes;
 }
@@ -96,7 +99,8 @@ int check(std::ostream &out, const std::filesystem::path &path)
     std::error_code error;
     IniDocument document;
     const std::optional<std::string> bytes = readBytes(path);
-    if (!std::filesystem::is_regular_file(path, error) || !bytes || !tool::readAsModule(path, document)) {
+    if (!std::filesystem::is_regular_file(path, error) || !bytes ||
+        !tool::readAsModule(path, *bytes, document)) {
         out << wrapped("No file the module could read at " + shown + ": the module will use every default.",
                        0);
         printSettings(out, IniDocument());

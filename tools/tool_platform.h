@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/ini_document.h"
@@ -31,9 +32,9 @@ std::filesystem::path defaultIniPath();
 
 /// The document the module makes of the file: on Windows with its very code
 /// (a text-mode read, so a byte 0x1A ends the file); elsewhere the same
-/// parse of what the Windows C runtime would hand it. False when the file
-/// does not open.
-bool readAsModule(const std::filesystem::path &path, IniDocument &document);
+/// parse of what the Windows C runtime would hand it of bytes, the file's
+/// content as just read. False when the file does not open.
+bool readAsModule(const std::filesystem::path &path, std::string_view bytes, IniDocument &document);
 
 /// Moves from over to in one step, replacing to; false on failure.
 bool replaceFile(const std::filesystem::path &from, const std::filesystem::path &to);

@@ -1,7 +1,5 @@
 #include "tools/tool_platform.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "tools/ini_text.h"
@@ -28,12 +26,8 @@ std::filesystem::path defaultIniPath()
     return "Veltrane.ini";
 }
 
-bool readAsModule(const std::filesystem::path &path, IniDocument &document)
+bool readAsModule(const std::filesystem::path &, std::string_view bytes, IniDocument &document)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open())
-        return false;
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     document = moduleDocument(bytes);
     return true;
 }

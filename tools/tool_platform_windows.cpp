@@ -63,7 +63,7 @@ std::filesystem::path defaultIniPath()
     return std::filesystem::path(buffer).parent_path() / L"Veltrane.ini";
 }
 
-bool readAsModule(const std::filesystem::path &path, IniDocument &document)
+bool readAsModule(const std::filesystem::path &path, std::string_view, IniDocument &document)
 {
     return loadIniFile(path, document);
 }
