@@ -81,7 +81,7 @@ TEST_P(Findings, NameEveryPitfallWithItsLineAndTheRightExitStatus)
         EXPECT_LE(line.size(), 80u) << line;
 }
 
-const std::string issueExample = "[gameplay]\nSkipNIS = 1\n[Gameplay]\nSkipMovie = 1\nSkipMovies = 1\n"
+const std::string newPlayersFile = "[gameplay]\nSkipNIS = 1\n[Gameplay]\nSkipMovie = 1\nSkipMovies = 1\n"
                                  "[KeysConfig]\nRainModeKey = 114\nFogModeKey = 114\nSkipNIS = 1\n"
                                  "DriftModeKey = 300\n";
 
@@ -119,7 +119,7 @@ const FindingCase findingCases[] = {
     {"long line", "[Gameplay]\n;" + std::string(5000, 'x') + "\n", {{K::LongLine, 2}}, 3, "5001 bytes"},
     {"line before any header", "SkipNIS = 1\n[Gameplay]\n", {{K::BeforeAnyHeader, 1}}, 3, "[Gameplay]"},
     {"line without '='", "[Gameplay]\nturn on skipping\n", {{K::NoEquals, 2}}, 3, "comment"},
-    {"the file a new player wrote", issueExample,
+    {"the file a new player wrote", newPlayersFile,
      {{K::ShadowedSection, 1}, {K::UnknownKey, 5}, {K::SharedKeyCode, 8}, {K::WrongSection, 9},
       {K::KeyCodeOutOfRange, 10}},
      3, "line 2 is never read"},
