@@ -101,8 +101,9 @@ int check(std::ostream &out, const std::filesystem::path &path)
     const std::optional<std::string> bytes = readBytes(path);
     if (!std::filesystem::is_regular_file(path, error) || !bytes ||
         !tool::readAsModule(path, *bytes, document)) {
-        out << wrapped("No file the module could read at " + shown + ": the module will use every default.",
-                       0);
+        // The path on a line of its own: wrapping never splits the sentence after it.
+        out << wrapped("No file the module could read at " + shown + ".", 0)
+            << wrapped("The module will use every default.", 0);
         printSettings(out, IniDocument());
         return LoadsCleanly;
     }
