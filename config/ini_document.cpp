@@ -8,16 +8,11 @@ namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
-char foldCase(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool equalIgnoringCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return foldCase(x) == foldCase(y); });
+                      [](char x, char y) { return foldIniCase(x) == foldIniCase(y); });
 }
 
 // Cuts the line at its first ";" and then at the last " //".
@@ -73,6 +68,13 @@ std::string &IniDocument::trim(std::string &text, bool left, bool right)
     text.erase(offset + kept.size());
     text.erase(0, offset);
     return text;
+}
+
+std::string foldedIniName(std::string_view text)
+{
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(), foldIniCase);
+    return result;
 }
 
 IniLine readIniLine(std::string_view line)

@@ -46,6 +46,16 @@ constexpr bool isIniSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+/// How section names are matched: 'A'..'Z' fold to 'a'..'z', every other byte stays.
+constexpr char foldIniCase(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+/// text with every byte folded by foldIniCase, for code that must match
+/// section names as get does.
+std::string foldedIniName(std::string_view text);
+
 /// trim on a view: the same rules, without touching any string.
 std::string_view trimView(std::string_view text, bool left, bool right);
 

@@ -9,11 +9,6 @@ namespace veltrane {
 namespace scan {
 namespace {
 
-char lowered(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 const SettingLookup *settingNamed(std::string_view key)
 {
     for (const SettingLookup &lookup : settingLookups)
@@ -85,13 +80,6 @@ bool Scan::counted(FindingKind kind)
     return true;
 }
 
-std::string folded(std::string_view text)
-{
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), lowered);
-    return result;
-}
-
 void Scan::checkFile()
 {
     if (bytes.size() > HugeFileBytes) {
@@ -143,8 +131,8 @@ void Scan::scanLines()
 {
     for (const std::string_view known : {"KeysConfig", "Gameplay"})
         for (const auto &[name, entries] : document.sections)
-            if (folded(name) == folded(known)) {
-                readName[folded(known)] = name;
+            if (foldedIniName(name) == foldedIniName(known)) {
+                readName[foldedIniName(known)] = name;
                 break;
             }
 
@@ -167,7 +155,7 @@ void Scan::scanLines()
         if (line.kind == IniLine::Kind::Header) {
             sawHeader = true;
             current = std::string(line.name);
-            currentFold = folded(current);
+            currentFold = foldedIniName(current);
             const std::string &fold = currentFold;
             if (fold != "keysconfig" && fold != "gameplay") {
                 currentState = SectionState::Unknown;
@@ -226,7 +214,7 @@ void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line
         ++block.keyCount;
         return;
     }
-    if (setting && folded(setting->section) != fold) {
+    if (setting && foldedIniName(setting->section) != fold) {
         if (counted(FindingKind::WrongSection))
             return;
         add(FindingKind::WrongSection, number, escapedLine(raw),
@@ -276,10 +264,10 @@ void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line
     std::string fix = "the keys of [" + current + "] are " +
                       keysOf(readName[fold] == current && fold == "gameplay" ? "Gameplay" : "KeysConfig") +
                       ".";
-    if (!near.empty() && folded(near) == folded(line.name))
+    if (!near.empty() && foldedIniName(near) == foldedIniName(line.name))
         fix = "key names must match letter case exactly: write " + near + ".";
     else if (!near.empty())
-        fix = "did you mean " + near + (folded(nearSection) == fold ? "" : ", under [" + nearSection + "]") +
+        fix = "did you mean " + near + (foldedIniName(nearSection) == fold ? "" : ", under [" + nearSection + "]") +
               "?";
     add(FindingKind::UnknownKey, number, escapedLine(raw),
         "The module knows no key named " + std::string(line.name) + " and ignores this line.", fix);
@@ -290,7 +278,7 @@ void Scan::reportShadowed()
     for (const auto &[name, block] : shadowed) {
         if (block.keyLines.empty())
             continue;
-        const std::string fold = folded(name);
+        const std::string fold = foldedIniName(name);
         const std::string &read = readName[fold];
         std::string lines;
         for (std::size_t i = 0; i < block.keyLines.size(); ++i)

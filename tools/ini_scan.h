@@ -16,9 +16,6 @@
 
 namespace veltrane::scan {
 
-/// Lower case of ASCII letters, as section names are matched.
-std::string folded(std::string_view text);
-
 /// The first time a setting appears in the block the module reads.
 struct Occurrence {
     std::size_t line = 0;

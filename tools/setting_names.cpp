@@ -3,24 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "config/ini_document.h"
 #include "config/settings.h"
 
 namespace veltrane {
-namespace {
-
-char lowered(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string folded(std::string_view text)
-{
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), lowered);
-    return result;
-}
-
-} // namespace
 
 std::size_t editDistance(std::string_view a, std::string_view b)
 {
@@ -44,11 +30,11 @@ std::string nearestSettingName(std::string_view name, std::string &section)
     // Longer text is no misspelt key name, and distances grow with its square.
     if (name.size() > 40)
         return {};
-    const std::string wanted = folded(name);
+    const std::string wanted = foldedIniName(name);
     std::size_t best = std::string::npos;
     const SettingLookup *nearest = nullptr;
     for (const SettingLookup &lookup : settingLookups) {
-        const std::size_t distance = editDistance(wanted, folded(lookup.key));
+        const std::size_t distance = editDistance(wanted, foldedIniName(lookup.key));
         if (distance < best) {
             best = distance;
             nearest = &lookup;
