@@ -23,14 +23,15 @@ run_ctest() {
     return "${PIPESTATUS[0]}"
 }
 
-# "N ran, M skipped" for one ctest log; the sums go to the closing line.
+# One line of the closing account: how many tests of a ctest log ran and
+# how many were skipped; the sums go to the totals line.
 passed=0 skipped=0
-ctest_counts() {
-    local total skips
-    total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$logs/$1" | tail -n 1)
-    skips=$(grep -c '(Skipped)$' "$logs/$1" || true)
+report() {
+    local label=$1 log=$logs/$2 total skips
+    total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+    skips=$(grep -c '(Skipped)$' "$log" || true)
     passed=$((passed + total - skips)) skipped=$((skipped + skips))
-    echo "$((total - skips)) ran, $skips skipped"
+    echo "$label: $((total - skips)) ran, $skips skipped"
 }
 
 echo "== Native unit tests"
@@ -59,9 +60,9 @@ echo "== The release, built again in another folder and compared"
 
 echo
 echo "== What ran on this machine"
-ctest_counts native >"$logs/line" && echo "native unit tests: $(cat "$logs/line")"
-ctest_counts windows64 >"$logs/line" && echo "Windows tests, 64-bit build under 64-bit Wine: $(cat "$logs/line")"
-ctest_counts windows32 >"$logs/line" && echo "Windows tests, 32-bit build under 32-bit Wine: $(cat "$logs/line")"
+report "native unit tests" native
+report "Windows tests, 64-bit build under 64-bit Wine" windows64
+report "Windows tests, 32-bit build under 32-bit Wine" windows32
 if [ -n "${why32:-}" ]; then
     echo "  not run here: $why32; the 64-bit build ran the same tests."
 fi
