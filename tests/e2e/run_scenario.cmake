@@ -28,13 +28,5 @@ if(NOT DEFINED ENV{WINEDEBUG})
     set(ENV{WINEDEBUG} -all)
 endif()
 separate_arguments(arguments UNIX_COMMAND "${STEPS}")
-execute_process(COMMAND ${EMULATOR} ${HOST} ${WORK}/game ${arguments}
-                WORKING_DIRECTORY ${WORK}/elsewhere
-                OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 300)
-string(REPLACE "\r" "" output "${output}")
-file(WRITE ${WORK}/output.txt "${output}")
-
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "the host ended with ${result}:\n${errors}\n${output}")
-endif()
+veltrane_run_host(output ${WORK} ${EMULATOR} ${HOST} ${WORK}/game ${arguments})
 veltrane_expect_output("${output}" ${WORK}/output.txt "${EXPECTED}")
