@@ -2,7 +2,7 @@
 # into WORK/game; the simulated host starts from WORK/elsewhere, which holds
 # the decoy INI; its output is compared with EXPECTED and kept in
 # WORK/output.txt.
-#   cmake -DEMULATOR=wine -DHOST=... -DMODULE=... -DINI=<file or none> -DDECOY=...
+#   cmake -DEMULATOR=scripts/wine64 -DHOST=... -DMODULE=... -DINI=<file or none> -DDECOY=...
 #         -DSTEPS="<host options and steps>" -DEXPECTED=... -DWORK=... -P run_scenario.cmake
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/expect_output.cmake)

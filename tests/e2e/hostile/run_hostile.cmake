@@ -4,7 +4,7 @@
 # (HOLD: none, exclusive, share-read or range-lock). Besides the host's
 # output, the game folder must afterwards hold exactly what it held before,
 # the INI unchanged: the module writes no file.
-#   cmake -DEMULATOR=wine -DHOST=... -DMODULE=... -DTOOL=... -DKIND=... -DHOLD=...
+#   cmake -DEMULATOR=scripts/wine64 -DHOST=... -DMODULE=... -DTOOL=... -DKIND=... -DHOLD=...
 #         -DDECOY=... -DSTEPS="..." -DEXPECTED=... -DWORK=... -P run_hostile.cmake
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/../expect_output.cmake)
