@@ -1,4 +1,4 @@
-#include "tools/ini_edit.h"
+#include "tools/common/ini_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 
 #include "config/config_file.h"
 #include "tests/unit/test_paths.h"
-#include "tools/check_command.h"
-#include "tools/ini_findings.h"
-#include "tools/key_names.h"
+#include "tools/check/check_command.h"
+#include "tools/common/ini_findings.h"
+#include "tools/common/key_names.h"
 
 namespace veltrane {
 namespace {

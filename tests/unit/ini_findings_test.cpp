@@ -1,4 +1,4 @@
-#include "tools/ini_findings.h"
+#include "tools/common/ini_findings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/unit/test_paths.h"
-#include "tools/check_command.h"
+#include "tools/check/check_command.h"
 
 namespace veltrane {
 namespace {

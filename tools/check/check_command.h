@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/ini_edit.h"
+#include "tools/common/ini_edit.h"
 
 namespace veltrane {
 

@@ -1,15 +1,15 @@
-#include "tools/check_command.h"
+#include "tools/check/check_command.h"
 
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <system_error>
 
-#include "tools/check_report.h"
-#include "tools/ini_findings.h"
-#include "tools/ini_text.h"
-#include "tools/key_names.h"
-#include "tools/tool_platform.h"
+#include "tools/check/check_report.h"
+#include "tools/common/ini_findings.h"
+#include "tools/common/ini_text.h"
+#include "tools/common/key_names.h"
+#include "tools/common/tool_platform.h"
 
 namespace veltrane {
 namespace {

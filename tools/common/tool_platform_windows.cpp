@@ -1,4 +1,4 @@
-#include "tools/tool_platform.h"
+#include "tools/common/tool_platform.h"
 
 #include <cstdio>
 

@@ -1,14 +1,14 @@
-#include "tools/ini_edit.h"
+#include "tools/common/ini_edit.h"
 
 #include <fstream>
 #include <system_error>
 
 #include "config/config_file.h"
 #include "config/ini_document.h"
-#include "tools/ini_text.h"
-#include "tools/key_names.h"
-#include "tools/setting_names.h"
-#include "tools/tool_platform.h"
+#include "tools/common/ini_text.h"
+#include "tools/common/key_names.h"
+#include "tools/common/setting_names.h"
+#include "tools/common/tool_platform.h"
 
 namespace veltrane {
 namespace {

@@ -1,11 +1,11 @@
-#include "tools/check_report.h"
+#include "tools/check/check_report.h"
 
 #include <cstdio>
 #include <stdexcept>
 
 #include "config/config_file.h"
 #include "config/settings.h"
-#include "tools/key_names.h"
+#include "tools/common/key_names.h"
 
 namespace veltrane {
 namespace {

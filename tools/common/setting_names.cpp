@@ -1,4 +1,4 @@
-#include "tools/setting_names.h"
+#include "tools/common/setting_names.h"
 
 #include <algorithm>
 #include <vector>

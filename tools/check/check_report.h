@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "config/ini_document.h"
-#include "tools/ini_findings.h"
+#include "tools/common/ini_findings.h"
 
 namespace veltrane {
 

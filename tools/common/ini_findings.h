@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "config/ini_document.h"
-#include "tools/ini_text.h"
-#include "tools/setting_names.h"
+#include "tools/common/ini_text.h"
+#include "tools/common/setting_names.h"
 
 namespace veltrane {
 

@@ -1,4 +1,4 @@
-#include "tools/ini_text.h"
+#include "tools/common/ini_text.h"
 
 #include <algorithm>
 #include <cstdio>

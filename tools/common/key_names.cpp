@@ -1,4 +1,4 @@
-#include "tools/key_names.h"
+#include "tools/common/key_names.h"
 
 #include <cctype>
 

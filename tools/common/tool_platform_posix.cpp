@@ -1,8 +1,8 @@
-#include "tools/tool_platform.h"
+#include "tools/common/tool_platform.h"
 
 #include <system_error>
 
-#include "tools/ini_text.h"
+#include "tools/common/ini_text.h"
 
 namespace veltrane::tool {
 

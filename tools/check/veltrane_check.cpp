@@ -5,8 +5,8 @@
 #include <exception>
 #include <iostream>
 
-#include "tools/check_command.h"
-#include "tools/tool_platform.h"
+#include "tools/check/check_command.h"
+#include "tools/common/tool_platform.h"
 
 int main(int argc, char **argv)
 {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "tools/ini_findings.h"
+#include "tools/common/ini_findings.h"
 
 namespace veltrane::scan {
 

@@ -2,8 +2,8 @@
 
 #include "config/config_file.h"
 #include "hotkeys/hotkey_loop.h"
-#include "tools/ini_scan.h"
-#include "tools/key_names.h"
+#include "tools/common/ini_scan.h"
+#include "tools/common/key_names.h"
 
 namespace veltrane::scan {
 namespace {

@@ -1,9 +1,9 @@
-#include "tools/ini_findings.h"
+#include "tools/common/ini_findings.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "tools/ini_scan.h"
+#include "tools/common/ini_scan.h"
 
 namespace veltrane {
 namespace scan {

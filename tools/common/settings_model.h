@@ -1,0 +1,107 @@
+// One Veltrane.ini as a player edits it: loaded once, changed one setting at
+// a time, checked with veltrane-check's own analysis and saved through its
+// byte-preserving edit. veltrane-settings is a view over this model and
+// veltrane-check shares its reading, so both say what the module will do.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/ini_document.h"
+#include "config/settings.h"
+#include "tools/common/ini_edit.h"
+#include "tools/common/ini_findings.h"
+
+namespace veltrane {
+
+/// What kind of value a setting holds, which decides how a front end edits it.
+enum class SettingKind { Hotkey, Switch, MusicChoice };
+
+/// One of the thirteen settings as the module will read it from the model's bytes.
+struct SettingState {
+    const SettingLookup *lookup = nullptr; ///< section, key, default; from settingLookups
+    SettingKind kind = SettingKind::Hotkey;
+    std::optional<std::int32_t> value; ///< what the module reads; empty when the value is unreadable
+    bool fromFile = false;             ///< false when the module takes the default
+    std::string unreadableText;        ///< the stored text when value is empty
+};
+
+/// A key code bound to more than one hotkey: only the first in poll order acts.
+struct SharedHotkey {
+    std::int32_t code = 0;
+    std::vector<const SettingLookup *> hotkeys; ///< in poll order; the first one acts
+};
+
+/// How a save ended.
+enum class SaveOutcome {
+    Saved,           ///< the file now holds bytes()
+    NothingToSave,   ///< no change since load or the last save; nothing written
+    WouldNotLoad,    ///< the module would refuse these bytes; nothing written
+    ChangedOnDisk,   ///< the file changed since it was read; nothing written unless overwriting
+    NotUtf16Editable,///< the file is UTF-16, which the edit cannot keep; nothing written
+    WriteFailed,     ///< the replace failed; the file on disk is as it was
+};
+
+/// The model of one file. Not thread-safe; a front end owns one.
+class SettingsModel {
+  public:
+    /// Reads path (a missing file is an empty one, to be created on save).
+    /// False when it exists but cannot be read, with the reason in error.
+    bool load(const std::filesystem::path &path, std::string &error);
+
+    /// Starts from given bytes as if read from path (tests, "new from sample").
+    void loadBytes(const std::filesystem::path &path, std::string bytes, bool existsOnDisk);
+
+    const std::filesystem::path &path() const;
+    /// The file as it would be saved now.
+    const std::string &bytes() const;
+    /// True when bytes() differs from what was loaded or last saved.
+    bool modified() const;
+
+    /// The thirteen settings in start-up lookup order (settingLookups).
+    std::vector<SettingState> settings() const;
+    /// One setting by its INI key name; nullopt-valued state for an unknown name.
+    SettingState setting(std::string_view key) const;
+
+    /// Sets one setting by its INI key name. Hotkeys take codes 1..254,
+    /// switches 0 or 1, MusicToSkip 0 (none), 1 or 2; anything else is
+    /// refused with the reason in error and changes nothing.
+    bool set(std::string_view key, std::int32_t value, std::string &error);
+    /// Puts back the module's default for one setting.
+    bool resetToDefault(std::string_view key, std::string &error);
+
+    /// Hotkeys that share a code, each group in poll order.
+    std::vector<SharedHotkey> sharedHotkeys() const;
+    /// veltrane-check's findings for bytes(), from the same analysis.
+    const Analysis &analysis() const;
+    /// True when the module would refuse to load bytes().
+    bool refusesToLoad() const;
+
+    /// True when the file on disk is no longer what was read or last saved.
+    bool changedOnDisk() const;
+    /// Writes bytes() through the safe replace. Refuses bytes the module would
+    /// not load, and a file changed on disk unless overwriteChanged is set.
+    SaveOutcome save(const FileSteps &steps, bool overwriteChanged, std::string &error);
+
+  private:
+    void refresh();
+
+    std::filesystem::path filePath;
+    std::string current;
+    std::string saved;
+    bool existedOnDisk = false;
+    std::string diskSnapshot; ///< the bytes on disk when read or last saved
+    IniDocument document;
+    Analysis findings;
+};
+
+/// The sample Veltrane.ini (every key at its default, each line explained),
+/// for a player who has none yet. CR LF line ends.
+std::string sampleIniBytes();
+
+} // namespace veltrane
