@@ -46,6 +46,7 @@ struct Finding {
     std::string shown; ///< the line escaped for a terminal; empty for line 0
     std::string what;  ///< what the module does with it, in plain words
     std::string fix;   ///< the remedy in a few words
+    bool ignoredBlock = false; ///< the line lies in a block the module never reads
 };
 
 /// Everything found in one file.

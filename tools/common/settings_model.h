@@ -47,6 +47,11 @@ enum class SaveOutcome {
     WriteFailed,     ///< the replace failed; the file on disk is as it was
 };
 
+/// Whether save may write bytes the module would refuse to load. The
+/// window refuses them; veltrane-check --set writes what was asked and its
+/// check then says the module refuses, as it did before the model.
+enum class UnloadableBytes { Refuse, Write };
+
 /// The model of one file. Not thread-safe; a front end owns one.
 class SettingsModel {
   public:
@@ -58,8 +63,13 @@ class SettingsModel {
     void loadBytes(const std::filesystem::path &path, std::string bytes, bool existsOnDisk);
 
     const std::filesystem::path &path() const;
+    /// True when the file existed when read or has been saved since.
+    bool existsOnDisk() const;
     /// The file as it would be saved now.
     const std::string &bytes() const;
+    /// The document the module makes of bytes(); on Windows, right after
+    /// load, made by the module's very own reading of the file.
+    const IniDocument &document() const;
     /// True when bytes() differs from what was loaded or last saved.
     bool modified() const;
 
@@ -87,16 +97,20 @@ class SettingsModel {
     /// Writes bytes() through the safe replace. Refuses bytes the module would
     /// not load, and a file changed on disk unless overwriteChanged is set.
     SaveOutcome save(const FileSteps &steps, bool overwriteChanged, std::string &error);
+    /// save, choosing whether bytes the module would refuse are written.
+    SaveOutcome save(const FileSteps &steps, bool overwriteChanged, UnloadableBytes unloadable,
+                     std::string &error);
 
   private:
+    void start(const std::filesystem::path &path, std::string bytes, bool existsOnDisk);
     void refresh();
+    void analyse();
 
     std::filesystem::path filePath;
     std::string current;
-    std::string saved;
+    std::string saved; ///< what the file holds on disk as far as the model knows
     bool existedOnDisk = false;
-    std::string diskSnapshot; ///< the bytes on disk when read or last saved
-    IniDocument document;
+    IniDocument parsed;
     Analysis findings;
 };
 
