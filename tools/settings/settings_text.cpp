@@ -34,6 +34,15 @@ std::string_view shortName(const SettingLookup *hotkey)
     return hotkey ? hotkey->key : "";
 }
 
+// veltrane-check's texts may break a long command onto a line of its own.
+std::string indented(const std::string &text)
+{
+    std::string result;
+    for (const char c : text)
+        result += c == '\n' ? std::string("\r\n    ") : std::string(1, c);
+    return result;
+}
+
 } // namespace
 
 std::string hotkeyText(const SettingState &state)
@@ -87,7 +96,7 @@ std::string findingsText(const Analysis &analysis)
         else
             text += "Line " + std::to_string(finding.line) + ":" +
                     (finding.shown.empty() ? "" : " \"" + finding.shown + "\"");
-        text += "\r\n    " + finding.what + "\r\n    Fix: " + finding.fix + "\r\n";
+        text += "\r\n    " + indented(finding.what) + "\r\n    Fix: " + indented(finding.fix) + "\r\n";
     }
     std::size_t more = 0;
     for (const std::size_t count : analysis.unlisted)

@@ -1,0 +1,296 @@
+// Drives the real veltrane-settings.exe as a player would, through the
+// window's own controls: clicks are posted BM_CLICKs, a key press is a
+// WM_KEYDOWN posted to the focused button, and every check reads what the
+// window shows or what it wrote to disk.
+//   settings_window_driver SETTINGS_EXE FIXTURES WORK
+// Leaves WORK/window.bmp, the window as it looked with two hotkeys on one key.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "tests/settings_window/window_capture.h"
+#include "tools/settings/settings_ids.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int failures = 0;
+
+void check(bool ok, const std::string &what)
+{
+    if (!ok) {
+        std::printf("FAIL: %s\n", what.c_str());
+        ++failures;
+    }
+}
+
+std::string narrow(const std::wstring &text)
+{
+    std::string result;
+    for (wchar_t c : text)
+        result += c < 0x80 ? static_cast<char>(c) : '?';
+    return result;
+}
+
+std::string fileBytes(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// Polls until ready() holds, for up to 20 s (a cold Wine start is slow).
+bool waitFor(const std::function<bool()> &ready)
+{
+    for (int i = 0; i < 400; ++i) {
+        if (ready())
+            return true;
+        Sleep(50);
+    }
+    return ready();
+}
+
+struct TopWindows {
+    DWORD process;
+    HWND owner;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK findTop(HWND candidate, LPARAM context)
+{
+    auto &search = *reinterpret_cast<TopWindows *>(context);
+    DWORD process = 0;
+    GetWindowThreadProcessId(candidate, &process);
+    wchar_t className[32] = {};
+    GetClassNameW(candidate, className, 32);
+    if (process != search.process || !IsWindowVisible(candidate) || std::wstring(className) != L"#32770")
+        return TRUE;
+    const bool settingsWindow = GetDlgItem(candidate, IDC_HOTKEY_CHANGE) != nullptr;
+    if (search.owner ? GetWindow(candidate, GW_OWNER) == search.owner : settingsWindow) {
+        search.found = candidate;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The process's settings window, or with owner, a box it shows over it.
+HWND findDialog(DWORD process, HWND owner = nullptr)
+{
+    TopWindows search{process, owner};
+    waitFor([&] {
+        EnumWindows(findTop, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    });
+    return search.found;
+}
+
+// All the text of a message box, whatever its layout.
+std::wstring boxText(HWND box)
+{
+    std::wstring text;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t part[2048] = {};
+        GetWindowTextW(child, part, 2048);
+        text += part;
+        text += L"\n";
+    }
+    return text;
+}
+
+class Session {
+  public:
+    Session(const fs::path &program, const fs::path &ini)
+    {
+        // The file by its Windows name (Z:\...), as a player's would be.
+        wchar_t full[MAX_PATH] = {};
+        GetFullPathNameW(ini.c_str(), MAX_PATH, full, nullptr);
+        std::wstring commandLine = L"\"" + program.native() + L"\" \"" + full + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &process))
+            return;
+        CloseHandle(process.hThread);
+        dialog = findDialog(process.dwProcessId);
+    }
+    ~Session()
+    {
+        if (process.hProcess && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(process.hProcess, 99);
+        if (process.hProcess)
+            CloseHandle(process.hProcess);
+    }
+
+    HWND dialog = nullptr;
+
+    std::string text(int id) const
+    {
+        wchar_t buffer[4096] = {};
+        GetDlgItemTextW(dialog, id, buffer, 4096);
+        return narrow(buffer);
+    }
+    bool shows(int id, const std::string &expected) const
+    {
+        return waitFor([&] { return text(id) == expected; });
+    }
+    bool checked(int id) const
+    {
+        return SendMessageW(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+    std::string title() const
+    {
+        wchar_t buffer[512] = {};
+        GetWindowTextW(dialog, buffer, 512);
+        return narrow(buffer);
+    }
+    // Posted, not sent: a click that opens a box would otherwise wait for it.
+    void click(int id) const
+    {
+        PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+    }
+    void pressKey(int target, UINT key) const
+    {
+        PostMessageW(GetDlgItem(dialog, target), WM_KEYDOWN, key, 1 | (MapVirtualKeyW(key, 0) << 16));
+    }
+    // Change, then the key: the row must first say that it waits for one.
+    void changeHotkey(int row, UINT key) const
+    {
+        click(IDC_HOTKEY_CHANGE + row);
+        check(shows(IDC_HOTKEY_TEXT + row, "press a key (Esc: keep)"), "Change waits for a key");
+        pressKey(IDC_HOTKEY_CHANGE + row, key);
+    }
+    // The box the window shows next: its text, closed with the given answer.
+    std::wstring answerBox(int answer) const
+    {
+        HWND box = findDialog(process.dwProcessId, dialog);
+        if (!box)
+            return L"(no box)";
+        std::wstring text = boxText(box);
+        PostMessageW(box, WM_COMMAND, answer, 0);
+        return text;
+    }
+    bool endsWith(DWORD status)
+    {
+        DWORD exitCode = 12345;
+        return WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0 &&
+               GetExitCodeProcess(process.hProcess, &exitCode) && exitCode == status;
+    }
+
+  private:
+    PROCESS_INFORMATION process{};
+};
+
+void copyFixture(const fs::path &from, const fs::path &to)
+{
+    fs::create_directories(to.parent_path());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+// Rows as the window orders them: rain, fog, drift, debug camera, heat up,
+// heat down, skip music, auto drive.
+constexpr int Rain = 0, Fog = 1, Drift = 2;
+constexpr int SkipNIS = 2;
+
+void editAndSave(const fs::path &program, const fs::path &fixtures, const fs::path &work)
+{
+    const fs::path ini = work / "edit" / "Veltrane.ini";
+    copyFixture(fixtures / "start.ini", ini);
+    Session window(program, ini);
+    check(window.dialog != nullptr, "the settings window opens");
+    if (!window.dialog)
+        return;
+    check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the rain key by name and code");
+    check(window.shows(IDC_HOTKEY_TEXT + 3, "Backspace (8), default"), "a key the file leaves out");
+    check(window.text(IDC_FINDINGS).find("SkipMovies") != std::string::npos, "the unknown key is a finding");
+
+    window.changeHotkey(Rain, VK_F9);
+    check(window.shows(IDC_HOTKEY_TEXT + Rain, "F9 (120)"), "rain takes F9: " + window.text(IDC_HOTKEY_TEXT));
+    window.changeHotkey(Drift, VK_ESCAPE);
+    check(window.shows(IDC_HOTKEY_TEXT + Drift, "K (75)"), "Esc keeps the drift key");
+
+    // Two hotkeys on one key, marked at once on both rows.
+    window.changeHotkey(Fog, VK_F9);
+    check(window.shows(IDC_HOTKEY_SHARED + Rain, "Same key as Fog: this one acts"),
+          "rain's marker: " + window.text(IDC_HOTKEY_SHARED + Rain));
+    check(window.shows(IDC_HOTKEY_SHARED + Fog, "Same key as Rain: only Rain acts"),
+          "fog's marker: " + window.text(IDC_HOTKEY_SHARED + Fog));
+    check(window.text(IDC_FINDINGS).find("F9") != std::string::npos, "the shared key is a finding");
+    window.click(IDC_SWITCH + SkipNIS);
+    window.click(IDC_MUSIC_CANYON);
+    check(waitFor([&] { return window.checked(IDC_MUSIC_CANYON); }), "canyon music picked");
+    check(window.checked(IDC_SWITCH + SkipNIS), "SkipNIS ticked");
+    // The picture once the window has painted what the checks above read.
+    RedrawWindow(window.dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Sleep(1500);
+    if (!captureWindow(window.dialog, work / "window.bmp"))
+        std::printf("note: no screenshot\n");
+
+    window.click(IDC_HOTKEY_DEFAULT + Fog);
+    check(window.shows(IDC_HOTKEY_SHARED + Rain, ""), "the marker goes with the shared key");
+    check(window.shows(IDC_HOTKEY_TEXT + Fog, "F6 (117)"), "Default puts fog back on F6");
+    check(window.title().front() == '*', "unsaved changes show in the title: " + window.title());
+    window.click(IDOK);
+    check(waitFor([&] { return window.title().front() != '*'; }), "Save: " + window.text(IDC_STATUS));
+    check(fileBytes(ini) == fileBytes(fixtures / "start_saved.ini"), "the saved file, byte for byte");
+    PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+    check(window.endsWith(0), "closing a saved file asks nothing");
+}
+
+void refusals(const fs::path &program, const fs::path &fixtures, const fs::path &work)
+{
+    const fs::path ini = work / "unreadable" / "Veltrane.ini";
+    copyFixture(fixtures / "unreadable.ini", ini);
+    const std::string before = fileBytes(ini);
+    Session window(program, ini);
+    if (!window.dialog)
+        return check(false, "the settings window opens on an unreadable file");
+    check(window.shows(IDC_HOTKEY_TEXT + Rain, "unreadable: F3"), "the unreadable value as written");
+    check(window.text(IDC_MUSIC_NOTE) == "unreadable: canyon", "music: " + window.text(IDC_MUSIC_NOTE));
+    check(!window.checked(IDC_MUSIC_LICENSED) && !window.checked(IDC_MUSIC_CANYON) &&
+              !window.checked(IDC_MUSIC_NONE),
+          "no music choice is shown for an unreadable one");
+    check(window.text(IDC_STATUS).find("refuse to load") != std::string::npos, window.text(IDC_STATUS));
+
+    window.click(IDC_SWITCH);
+    window.click(IDOK);
+    const std::wstring refusal = window.answerBox(IDOK);
+    check(refusal.find(L"refuse to load") != std::wstring::npos, "Save says why not: " + narrow(refusal));
+    check(fileBytes(ini) == before, "nothing is written while the module would refuse the file");
+
+    // Fixed in the window, then changed on disk behind its back: Save asks.
+    window.changeHotkey(Rain, VK_F3);
+    window.click(IDC_MUSIC_NONE);
+    check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "Change fixes the unreadable value");
+    std::ofstream(ini, std::ios::binary | std::ios::app) << "; edited in Notepad\r\n";
+    const std::string edited = fileBytes(ini);
+    window.click(IDOK);
+    const std::wstring question = window.answerBox(IDNO);
+    check(question.find(L"changed on disk") != std::wstring::npos, "Save asks first: " + narrow(question));
+    check(waitFor([&] { return window.text(IDC_STATUS).rfind("Not saved.", 0) == 0; }) && fileBytes(ini) == edited,
+          "answered No, the other program's file stays: " + window.text(IDC_STATUS));
+
+    PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+    const std::wstring leaving = window.answerBox(IDNO);
+    check(leaving.find(L"Save the changes") != std::wstring::npos, "closing asks: " + narrow(leaving));
+    check(window.endsWith(0) && fileBytes(ini) == edited, "answered No, the window closes and writes nothing");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 4) {
+        std::printf("usage: settings_window_driver SETTINGS_EXE FIXTURES WORK\n");
+        return 2;
+    }
+    const fs::path program = argv[1], fixtures = argv[2], work = argv[3];
+    editAndSave(program, fixtures, work);
+    refusals(program, fixtures, work);
+    std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);
+    return failures ? 1 : 0;
+}
