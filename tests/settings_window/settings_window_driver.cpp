@@ -234,8 +234,9 @@ void editAndSave(const fs::path &program, const fs::path &fixtures, const fs::pa
     check(window.shows(IDC_HOTKEY_SHARED + Rain, ""), "the marker goes with the shared key");
     check(window.shows(IDC_HOTKEY_TEXT + Fog, "F6 (117)"), "Default puts fog back on F6");
     check(window.title().front() == '*', "unsaved changes show in the title: " + window.title());
-    window.click(IDOK);
-    check(waitFor([&] { return window.title().front() != '*'; }), "Save: " + window.text(IDC_STATUS));
+    // Enter saves, even with the focus on a hotkey's Change.
+    window.pressKey(IDC_HOTKEY_CHANGE + Fog, VK_RETURN);
+    check(waitFor([&] { return window.title().front() != '*'; }), "Enter saves: " + window.text(IDC_STATUS));
     check(fileBytes(ini) == fileBytes(fixtures / "start_saved.ini"), "the saved file, byte for byte");
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);
     check(window.endsWith(0), "closing a saved file asks nothing");
@@ -274,7 +275,7 @@ void refusals(const fs::path &program, const fs::path &fixtures, const fs::path 
     check(waitFor([&] { return window.text(IDC_STATUS).rfind("Not saved.", 0) == 0; }) && fileBytes(ini) == edited,
           "answered No, the other program's file stays: " + window.text(IDC_STATUS));
 
-    PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+    window.pressKey(IDC_SWITCH, VK_ESCAPE);
     const std::wstring leaving = window.answerBox(IDNO);
     check(leaving.find(L"Save the changes") != std::wstring::npos, "closing asks: " + narrow(leaving));
     check(window.endsWith(0) && fileBytes(ini) == edited, "answered No, the window closes and writes nothing");

@@ -214,6 +214,20 @@ bool takeWaitingKey(const MSG &message)
     return true;
 }
 
+// Enter saves wherever the focus is, but on Open... and Close: the dialog
+// manager would press the focused button instead, and the focus is mostly on
+// a hotkey's Change.
+bool takeEnter(const MSG &message)
+{
+    if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN || !IsChild(window.dialog, message.hwnd))
+        return false;
+    const int focused = GetDlgCtrlID(GetFocus());
+    if (focused == IDCANCEL || focused == IDC_OPEN)
+        return false;
+    command(IDOK);
+    return true;
+}
+
 INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
@@ -267,7 +281,7 @@ int runSettingsWindow(HINSTANCE instance, SettingsModel &model)
     ShowWindow(window.dialog, SW_SHOW);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (takeWaitingKey(message) || IsDialogMessageW(window.dialog, &message))
+        if (takeWaitingKey(message) || takeEnter(message) || IsDialogMessageW(window.dialog, &message))
             continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
