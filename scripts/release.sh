@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The release players download: Veltrane-<version>.zip (Veltrane.asi,
-# Veltrane.ini, veltrane-check.exe, README.txt) and SHA256SUMS covering the
-# zip and each file in it. The same commit gives the same bytes, whatever the
-# folder, the time, the user's locale, time zone or umask.
+# Veltrane.ini, veltrane-check.exe, veltrane-settings.exe, README.txt) and
+# SHA256SUMS covering the zip and each file in it. The same commit gives the
+# same bytes, whatever the folder, the time, the user's locale, time zone or
+# umask.
 #
 #   scripts/release.sh            this checkout, built in build/release, into dist/
 #   . scripts/release.sh && veltrane_release SOURCE BUILD OUT
@@ -11,7 +12,7 @@
 # set SOURCE_DATE_EPOCH). It only cross-builds: nothing it makes is run.
 
 # veltrane_release SOURCE BUILD OUT: configures BUILD as the 32-bit Windows
-# tree of SOURCE (or keeps its configuration), builds the two programs
+# tree of SOURCE (or keeps its configuration), builds the programs
 # players get and writes OUT/Veltrane-<version>.zip and OUT/SHA256SUMS.
 veltrane_release() {
     local source build out
@@ -45,7 +46,7 @@ veltrane_release() {
         [ -f "$build/CMakeCache.txt" ] || options=(-DVELTRANE_TESTS=OFF)
         cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-i686.cmake" \
             -DCMAKE_BUILD_TYPE=MinSizeRel "${options[@]}" >/dev/null
-        cmake --build "$build" -j"$(nproc)" --target Veltrane veltrane-check >/dev/null
+        cmake --build "$build" -j"$(nproc)" --target Veltrane veltrane-check veltrane-settings >/dev/null
         local version
         version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
         [ -n "$version" ] || { echo "release: no project version in $build/CMakeCache.txt" >&2; exit 1; }
@@ -55,8 +56,8 @@ veltrane_release() {
         trap 'rm -rf "$stage"' EXIT
         # The zip's order is the order of this list.
         cp "$build/Veltrane.asi" "$build/release/Veltrane.ini" "$build/tools/veltrane-check.exe" \
-            "$build/release/README.txt" "$stage/"
-        local files=(Veltrane.asi Veltrane.ini veltrane-check.exe README.txt)
+            "$build/tools/veltrane-settings.exe" "$build/release/README.txt" "$stage/"
+        local files=(Veltrane.asi Veltrane.ini veltrane-check.exe veltrane-settings.exe README.txt)
         chmod 644 "${files[@]/#/$stage/}"
         touch -d "@$epoch" "${files[@]/#/$stage/}"
 

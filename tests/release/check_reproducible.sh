@@ -52,19 +52,21 @@ if ! cmp -s "$root/dist/SHA256SUMS" "$copy/dist/SHA256SUMS"; then
     fail "the two builds differ (above: the first build, then the second)"
 fi
 cmp "$root/dist/$zip" "$copy/dist/$zip" || fail "the two zips differ"
-for built_file in Veltrane.asi tools/veltrane-check.exe; do
+for built_file in Veltrane.asi tools/veltrane-check.exe tools/veltrane-settings.exe; do
     cmp "$root/build/windows/$built_file" "$copy/build/windows/$built_file" ||
         fail "$built_file differs between the two builds"
 done
 
-# Exactly the four files, in this order, each the one built.
+# Exactly the five files, in this order, each the one built.
 entries=$(unzip -Z1 "$root/dist/$zip" | tr '\n' ' ')
-[ "$entries" = "Veltrane.asi Veltrane.ini veltrane-check.exe README.txt " ] ||
+[ "$entries" = "Veltrane.asi Veltrane.ini veltrane-check.exe veltrane-settings.exe README.txt " ] ||
     fail "the zip holds: $entries"
 unzip -q "$root/dist/$zip" -d "$work/unpacked"
 cmp "$work/unpacked/Veltrane.asi" "$root/build/windows/Veltrane.asi" || fail "Veltrane.asi in the zip is not the one built"
 cmp "$work/unpacked/veltrane-check.exe" "$root/build/windows/tools/veltrane-check.exe" ||
     fail "veltrane-check.exe in the zip is not the one built"
+cmp "$work/unpacked/veltrane-settings.exe" "$root/build/windows/tools/veltrane-settings.exe" ||
+    fail "veltrane-settings.exe in the zip is not the one built"
 cmp "$work/unpacked/README.txt" "$root/build/windows/release/README.txt" || fail "README.txt in the zip is not the one built"
 tr -d '\r' <"$work/unpacked/Veltrane.ini" | cmp - "$root/dist/Veltrane.ini" ||
     fail "Veltrane.ini in the zip is not the sample dist/Veltrane.ini"
@@ -75,13 +77,13 @@ for text in Veltrane.ini README.txt; do
 done
 cp "$root/dist/SHA256SUMS" "$root/dist/$zip" "$work/unpacked/"
 (cd "$work/unpacked" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the files"
-[ "$(wc -l <"$root/dist/SHA256SUMS")" = 5 ] || fail "SHA256SUMS should list the zip and its four files"
+[ "$(wc -l <"$root/dist/SHA256SUMS")" = 6 ] || fail "SHA256SUMS should list the zip and its five files"
 
-# One version everywhere: the zip's name (above), README.txt's title and both
+# One version everywhere: the zip's name (above), README.txt's title and the
 # programs' version resources (FileVersion and ProductVersion, UTF-16).
 [ "$(head -n 1 "$work/unpacked/README.txt" | tr -d '\r')" = "Veltrane $version" ] ||
     fail "README.txt does not start with Veltrane $version"
-for program in Veltrane.asi veltrane-check.exe; do
+for program in Veltrane.asi veltrane-check.exe veltrane-settings.exe; do
     [ "$(strings -el "$work/unpacked/$program" | grep -cx "$version")" -ge 2 ] ||
         fail "$program has no version resource for $version"
 done
