@@ -43,7 +43,8 @@ veltrane_missing_packages() {
     local wanted=(cmake g++ make libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev
                   g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
                   libinih-dev pkg-config python3 wine wine64
-                  zip unzip git)
+                  zip unzip git
+                  xvfb xauth imagemagick)
     if veltrane_runs_32bit >/dev/null; then
         wanted+=(wine32:i386)
     fi
