@@ -58,6 +58,7 @@ bool waitFor(const std::function<bool()> &ready)
 struct TopWindows {
     DWORD process;
     HWND owner;
+    bool anyDialog;
     HWND found = nullptr;
 };
 
@@ -71,17 +72,18 @@ BOOL CALLBACK findTop(HWND candidate, LPARAM context)
     if (process != search.process || !IsWindowVisible(candidate) || std::wstring(className) != L"#32770")
         return TRUE;
     const bool settingsWindow = GetDlgItem(candidate, IDC_HOTKEY_CHANGE) != nullptr;
-    if (search.owner ? GetWindow(candidate, GW_OWNER) == search.owner : settingsWindow) {
+    if (search.anyDialog || (search.owner ? GetWindow(candidate, GW_OWNER) == search.owner : settingsWindow)) {
         search.found = candidate;
         return FALSE;
     }
     return TRUE;
 }
 
-// The process's settings window, or with owner, a box it shows over it.
-HWND findDialog(DWORD process, HWND owner = nullptr)
+// The process's settings window; with owner, a box it shows over it; with
+// anyDialog, whatever dialog it shows first.
+HWND findDialog(DWORD process, HWND owner = nullptr, bool anyDialog = false)
 {
-    TopWindows search{process, owner};
+    TopWindows search{process, owner, anyDialog};
     waitFor([&] {
         EnumWindows(findTop, reinterpret_cast<LPARAM>(&search));
         return search.found != nullptr;
@@ -104,7 +106,7 @@ std::wstring boxText(HWND box)
 
 class Session {
   public:
-    Session(const fs::path &program, const fs::path &ini)
+    Session(const fs::path &program, const fs::path &ini, bool windowFirst = true)
     {
         // The file by its Windows name (Z:\...), as a player's would be.
         wchar_t full[MAX_PATH] = {};
@@ -116,7 +118,18 @@ class Session {
                             &startup, &process))
             return;
         CloseHandle(process.hThread);
+        if (windowFirst)
+            attach();
+    }
+    void attach()
+    {
         dialog = findDialog(process.dwProcessId);
+    }
+    // The question the program asks before its window, answered by its button.
+    bool answerFirstQuestion(int button) const
+    {
+        HWND question = findDialog(process.dwProcessId, nullptr, true);
+        return question && PostMessageW(question, TDM_CLICK_BUTTON, button, 0);
     }
     ~Session()
     {
@@ -281,6 +294,37 @@ void refusals(const fs::path &program, const fs::path &fixtures, const fs::path 
     check(window.endsWith(0) && fileBytes(ini) == edited, "answered No, the window closes and writes nothing");
 }
 
+// Without a file, the window offers to make one from the sample; a file
+// saved as UTF-16 is shown with nothing to edit.
+void newAndUtf16(const fs::path &program, const fs::path &fixtures, const fs::path &work)
+{
+    const fs::path ini = work / "new" / "Veltrane.ini";
+    fs::create_directories(ini.parent_path());
+    {
+        Session window(program, ini, false);
+        check(window.answerFirstQuestion(101), "a missing file is asked about");
+        window.attach();
+        check(window.dialog && window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the new file opens");
+        std::string sample;
+        for (const char c : fileBytes(fixtures / ".." / ".." / "dist" / "Veltrane.ini"))
+            sample += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        check(fileBytes(ini) == sample, "the new file is the sample, with CR LF");
+        window.pressKey(IDC_HOTKEY_CHANGE, VK_ESCAPE);
+        check(window.endsWith(0), "Esc closes an unchanged file at once");
+    }
+    const fs::path utf16 = work / "utf16" / "Veltrane.ini";
+    copyFixture(fixtures / "utf16.ini", utf16);
+    Session window(program, utf16);
+    if (!window.dialog)
+        return check(false, "the window opens on a UTF-16 file");
+    check(window.text(IDC_STATUS).rfind("Saved as UTF-16", 0) == 0, "UTF-16: " + window.text(IDC_STATUS));
+    for (const int id : {IDC_HOTKEY_CHANGE, IDC_HOTKEY_DEFAULT + 7, IDC_SWITCH, IDC_MUSIC_NONE, IDOK})
+        check(!IsWindowEnabled(GetDlgItem(window.dialog, id)), "nothing to edit in a UTF-16 file");
+    check(window.text(IDC_FINDINGS).find("UTF-16") != std::string::npos, "the finding: " + window.text(IDC_FINDINGS));
+    PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+    check(window.endsWith(0), "a UTF-16 file closes without a question");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -292,6 +336,7 @@ int main(int argc, char **argv)
     const fs::path program = argv[1], fixtures = argv[2], work = argv[3];
     editAndSave(program, fixtures, work);
     refusals(program, fixtures, work);
+    newAndUtf16(program, fixtures, work);
     std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);
     return failures ? 1 : 0;
 }
