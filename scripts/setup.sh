@@ -44,7 +44,7 @@ veltrane_missing_packages() {
                   g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
                   libinih-dev pkg-config python3 wine wine64
                   zip unzip git
-                  xvfb xauth imagemagick)
+                  xvfb imagemagick)
     if veltrane_runs_32bit >/dev/null; then
         wanted+=(wine32:i386)
     fi

@@ -13,12 +13,24 @@ export VELTRANE_WINEPREFIX32="${VELTRANE_WINEPREFIX32:-$HOME/.wine-veltrane}-dis
 rm -rf "$work"
 mkdir -p "$work"
 
+# Xvfb picks a free display number itself and writes it once it is ready
+# (-displayfd), so two runs at once never take the same one.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$work/xvfb.log")" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" "$emulator" "$driver" "$settings" "$fixtures" "$work" || status=$?
+"$emulator" "$driver" "$settings" "$fixtures" "$work" || status=$?
 [ "$status" = 77 ] && exit 77
 
-# The display is gone: wait until the prefix's wineserver is too, so that
-# the next run starts its desktop on a display that exists.
+# Before the display goes, the prefix's wineserver must: the next run starts
+# its desktop on a display that exists.
 (
     # shellcheck source=scripts/setup.sh
     . "$root/scripts/setup.sh"
@@ -30,5 +42,5 @@ if [ ! -f "$work/window.bmp" ]; then
     echo "FAIL: the driver took no picture of the window" >&2
     exit 1
 fi
-convert "$work/window.bmp" -colors 256 "PNG8:$work/veltrane-settings.png"
+convert "$work/window.bmp" +dither -colors 32 -strip "PNG8:$work/veltrane-settings.png"
 echo "The window as tested: $work/veltrane-settings.png"
