@@ -87,7 +87,8 @@ class SettingsModel {
 
     /// Hotkeys that share a code, each group in poll order.
     std::vector<SharedHotkey> sharedHotkeys() const;
-    /// veltrane-check's findings for bytes(), from the same analysis.
+    /// veltrane-check's findings for bytes(), from the same analysis; made
+    /// once after each change, when first asked for.
     const Analysis &analysis() const;
     /// True when the module would refuse to load bytes().
     bool refusesToLoad() const;
@@ -103,15 +104,19 @@ class SettingsModel {
 
   private:
     void start(const std::filesystem::path &path, std::string bytes, bool existsOnDisk);
-    void refresh();
-    void analyse();
+    void changed();
+    const IniDocument &parsedNow() const;
 
     std::filesystem::path filePath;
     std::string current;
     std::string saved; ///< what the file holds on disk as far as the model knows
     bool existedOnDisk = false;
-    IniDocument parsed;
-    Analysis findings;
+    // Made when first asked for after a change: a 50 MB file takes a second
+    // to analyse, and --set never asks.
+    mutable IniDocument parsed;
+    mutable bool parsedStale = true;
+    mutable Analysis findings;
+    mutable bool findingsStale = true;
 };
 
 /// The sample Veltrane.ini (every key at its default, each line explained),
