@@ -143,6 +143,10 @@ const ModelCase modelCases[] = {
     {"a file changed on disk meanwhile is left alone", keys, {{"SkipNIS", 1}},
      keysWith("SkipNIS = 0 ", "SkipNIS = 1 "), {}, SaveOutcome::ChangedOnDisk,
      keys + "SkipMovie = 1\r\n"},
+    {"the block the module reads is edited, not the ignored one",
+     "[gameplay]\r\nSkipNIS = 1\r\n[Gameplay]\r\nSkipMovie = 1\r\n", {{"SkipNIS", 0}},
+     "[gameplay]\r\nSkipNIS = 1\r\n[Gameplay]\r\nSkipMovie = 1\r\nSkipNIS = 0\r\n",
+     {{K::ShadowedSection, 1}, {K::IgnoredLine, 2}}, SaveOutcome::Saved},
 };
 // clang-format on
 
