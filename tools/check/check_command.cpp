@@ -30,8 +30,9 @@ const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
                           "\n"
                           "Exit status: 0 the module loads and every line does what it seems;\n"
                           "1 the module will refuse to load with this file; 3 it loads, but something\n"
-                          "in the file does not do what it seems; 2 a wrong command line, or --set\n"
-                          "could not change the file (which is then left as it was).\n";
+                          "in the file does not do what it seems, or the module cannot read the file\n"
+                          "from its folder; 2 a wrong command line, or --set could not change the\n"
+                          "file (which is then left as it was).\n";
 
 void printKeys(std::ostream &out)
 {

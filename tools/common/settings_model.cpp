@@ -8,6 +8,7 @@
 #include "config/config_file.h"
 #include "hotkeys/hotkey_loop.h"
 #include "tools/common/ini_text.h"
+#include "tools/common/module_folder.h"
 #include "tools/common/tool_platform.h"
 
 namespace veltrane {
@@ -94,6 +95,7 @@ void SettingsModel::start(const std::filesystem::path &path, std::string bytes, 
     // A file not yet on disk holds nothing there: "new from sample" has something to save.
     saved = existsOnDisk ? current : std::string();
     existedOnDisk = existsOnDisk;
+    folderFinding = moduleFolderFinding(path);
     changed();
 }
 
@@ -228,6 +230,8 @@ const Analysis &SettingsModel::analysis() const
 {
     if (findingsStale) {
         findings = analyseIni(current, parsedNow());
+        if (folderFinding)
+            findings.findings.insert(findings.findings.begin(), *folderFinding);
         findingsStale = false;
     }
     return findings;

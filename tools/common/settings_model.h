@@ -87,7 +87,8 @@ class SettingsModel {
 
     /// Hotkeys that share a code, each group in poll order.
     std::vector<SharedHotkey> sharedHotkeys() const;
-    /// veltrane-check's findings for bytes(), from the same analysis; made
+    /// veltrane-check's findings for bytes(), from the same analysis, and
+    /// whether the module could read the file from its folder at all; made
     /// once after each change, when first asked for.
     const Analysis &analysis() const;
     /// True when the module would refuse to load bytes().
@@ -117,6 +118,7 @@ class SettingsModel {
     mutable bool parsedStale = true;
     mutable Analysis findings;
     mutable bool findingsStale = true;
+    std::optional<Finding> folderFinding; ///< the module could not read the file from its folder
 };
 
 /// The sample Veltrane.ini (every key at its default, each line explained),
