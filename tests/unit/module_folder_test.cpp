@@ -18,7 +18,10 @@ struct FolderCase {
     const char *saying; ///< words the finding must hold, or nullptr for no finding
 };
 
-void PrintTo(const FolderCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const FolderCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 // A module path of exactly length characters: a folder, then \Veltrane.asi.
 std::string pathOfLength(std::size_t length)
@@ -32,14 +35,16 @@ class ModuleFolder : public testing::TestWithParam<FolderCase> {};
 TEST_P(ModuleFolder, IsNamedWhenTheModuleCouldNotFindItsFileThere)
 {
     const FolderCase &c = GetParam();
-    const std::optional<Finding> finding = moduleFolderFinding(tool::NarrowModulePath{c.modulePath, c.lostCharacters, 1252});
+    const std::optional<Finding> finding =
+        moduleFolderFinding(tool::NarrowModulePath{c.modulePath, c.lostCharacters, 1252});
     ASSERT_EQ(finding.has_value(), c.saying != nullptr);
     if (!finding)
         return;
     EXPECT_EQ(finding->kind, FindingKind::UnreachableFolder);
     EXPECT_EQ(finding->line, 0u);
     EXPECT_NE((finding->what + " Fix: " + finding->fix).find(c.saying), std::string::npos)
-        << finding->what << "\n" << finding->fix;
+        << finding->what << "\n"
+        << finding->fix;
     EXPECT_NE(finding->what.find("runs on every default"), std::string::npos) << finding->what;
 }
 
@@ -65,7 +70,8 @@ TEST(ModuleFolderTest, TheSystemSaysHowTheModuleWouldSeeAFolder)
     const std::filesystem::path foreign = testTempPath("foreign") / L"\u6E38\u620F" / "Veltrane.ini";
     const std::optional<tool::NarrowModulePath> module = tool::modulePathBeside(foreign);
     ASSERT_TRUE(module);
-    if (module->codePage == 65001 || module->codePage == 936 || module->codePage == 950 || module->codePage == 932)
+    if (module->codePage == 65001 || module->codePage == 936 || module->codePage == 950 ||
+        module->codePage == 932)
         GTEST_SKIP() << "the system's code page " << module->codePage << " has these characters";
     EXPECT_TRUE(module->lostCharacters);
     EXPECT_NE(module->text.find("\\??\\Veltrane.asi"), std::string::npos) << module->text;

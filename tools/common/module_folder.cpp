@@ -25,10 +25,11 @@ std::optional<Finding> moduleFolderFinding(const tool::NarrowModulePath &module)
         fix += std::string(fix.empty() ? "move Veltrane.asi and this file" : ", and") +
                " to a shorter path, such as C:\\Games";
     }
-    return Finding{FindingKind::UnreachableFolder, 0, "",
-                   "The module will not read this file from here: it finds its file through its own path, and " +
-                       why + ". It then finds no file and runs on every default, without a word.",
-                   fix + "."};
+    return Finding{
+        FindingKind::UnreachableFolder, 0, "",
+        "The module will not read this file from here: it finds its file through its own path, and " + why +
+            ". It then finds no file and runs on every default, without a word.",
+        fix + "."};
 }
 
 std::optional<Finding> moduleFolderFinding(const std::filesystem::path &ini)

@@ -113,15 +113,30 @@ const IniDocument &SettingsModel::parsedNow() const
     return parsed;
 }
 
-const std::filesystem::path &SettingsModel::path() const { return filePath; }
+const std::filesystem::path &SettingsModel::path() const
+{
+    return filePath;
+}
 
-bool SettingsModel::existsOnDisk() const { return existedOnDisk; }
+bool SettingsModel::existsOnDisk() const
+{
+    return existedOnDisk;
+}
 
-const std::string &SettingsModel::bytes() const { return current; }
+const std::string &SettingsModel::bytes() const
+{
+    return current;
+}
 
-const IniDocument &SettingsModel::document() const { return parsedNow(); }
+const IniDocument &SettingsModel::document() const
+{
+    return parsedNow();
+}
 
-bool SettingsModel::modified() const { return current != saved; }
+bool SettingsModel::modified() const
+{
+    return current != saved;
+}
 
 std::vector<SettingState> SettingsModel::settings() const
 {
@@ -237,7 +252,10 @@ const Analysis &SettingsModel::analysis() const
     return findings;
 }
 
-bool SettingsModel::refusesToLoad() const { return analysis().refusesToLoad; }
+bool SettingsModel::refusesToLoad() const
+{
+    return analysis().refusesToLoad;
+}
 
 bool SettingsModel::changedOnDisk() const
 {
