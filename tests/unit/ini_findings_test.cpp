@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,6 +86,11 @@ const std::string newPlayersFile = "[gameplay]\nSkipNIS = 1\n[Gameplay]\nSkipMov
                                  "[KeysConfig]\nRainModeKey = 114\nFogModeKey = 114\nSkipNIS = 1\n"
                                  "DriftModeKey = 300\n";
 
+// A block the module never reads, [KeysConfig] read at line 9.
+const std::string hiddenBlock = "[keysconfig]\nRainModeKey = 116\nFogKey = 117\nSkipNIS = 1\nDriftModeKey = 300\n"
+                                "AutoDriveMode = F7\nturn fog on\nSkipMusicKey = 84 T\n[KeysConfig]\n"
+                                "RainModeKey = 112\n";
+
 // clang-format off
 const FindingCase findingCases[] = {
     {"clean CRLF file", "[Gameplay]\r\nSkipNIS = 1 ; on\r\n[KeysConfig]\r\nRainModeKey = 0x70\r\n", {}, 0, ""},
@@ -93,13 +99,22 @@ const FindingCase findingCases[] = {
     {"setting name without '=' is refused", "[Gameplay]\nSkipNIS\n", {{K::UnreadableValue, 2}}, 1, "no \"=\""},
     {"value beyond 32 bits", "[Gameplay]\nMusicToSkip = 99999999999\n", {{K::UnreadableValue, 2}}, 1, "too large"},
     {"unknown key with the nearest name", "[Gameplay]\nSkipMovies = 1\n", {{K::UnknownKey, 2}}, 3, "SkipMovie?"},
+    {"unknown key, a shortened name", "[KeysConfig]\nFogKey = 117\n", {{K::UnknownKey, 2}}, 3,
+     "did you mean FogModeKey?"},
     {"key differing in letter case", "[Gameplay]\nskipnis = 1\n", {{K::UnknownKey, 2}}, 3, "write SkipNIS"},
     {"known key in the other section", "[KeysConfig]\nSkipNIS = 1\n", {{K::WrongSection, 2}}, 3, "[Gameplay]"},
     {"unknown section", "[Keys]\nRainModeKey = 112\n", {{K::UnknownSection, 1}}, 3, "[KeysConfig]?"},
     {"section shadowed by letter case", "[gameplay]\nSkipNIS = 1\n[Gameplay]\nSkipMovie = 1\n",
-     {{K::ShadowedSection, 1}}, 3, "line 2 is never read"},
+     {{K::ShadowedSection, 1}, {K::IgnoredLine, 2}}, 3, "line 2 is never read"},
     {"unreadable value in a shadowed block loads", "[gameplay]\nSkipNIS = x\n[Gameplay]\n",
-     {{K::ShadowedSection, 1}}, 3, "[Gameplay]"},
+     {{K::ShadowedSection, 1}, {K::IgnoredLine, 2}, {K::UnreadableValue, 2}}, 3, "[Gameplay]"},
+    {"every line of a shadowed block gets its own findings", hiddenBlock,
+     {{K::ShadowedSection, 1}, {K::IgnoredLine, 2}, {K::SharedKeyCode, 2}, {K::UnknownKey, 3}, {K::WrongSection, 4},
+      {K::IgnoredLine, 5}, {K::KeyCodeOutOfRange, 5}, {K::IgnoredLine, 6}, {K::UnreadableValue, 6},
+      {K::NoEquals, 7}, {K::IgnoredLine, 8}, {K::TrailingText, 8}},
+     3, "lines 2, 3, 4, 5, 6, 7, 8 are never read"},
+    {"a shadowed block read after the one the module reads", "[Gameplay]\nSkipNIS = 1\n[gameplay]\nSkipNIS = 2\n",
+     {{K::ShadowedSection, 3}, {K::IgnoredLine, 4}, {K::SwitchNotZeroOrOne, 4}}, 3, "(line 1)"},
     {"key given twice", "[Gameplay]\nSkipNIS = 1\n[Gameplay]\nSkipNIS = 0\n", {{K::DuplicateKey, 4}}, 3, "(line 2)"},
     {"two actions on one key", "[KeysConfig]\nFogModeKey = 114\n", {{K::SharedKeyCode, 2}}, 3, "fog key never acts"},
     {"key code no key has", "[KeysConfig]\nDriftModeKey = 0\n", {{K::KeyCodeOutOfRange, 2}}, 3, "never acts"},
@@ -120,7 +135,7 @@ const FindingCase findingCases[] = {
     {"line before any header", "SkipNIS = 1\n[Gameplay]\n", {{K::BeforeAnyHeader, 1}}, 3, "[Gameplay]"},
     {"line without '='", "[Gameplay]\nturn on skipping\n", {{K::NoEquals, 2}}, 3, "comment"},
     {"the file a new player wrote", newPlayersFile,
-     {{K::ShadowedSection, 1}, {K::UnknownKey, 5}, {K::SharedKeyCode, 8}, {K::WrongSection, 9},
+     {{K::ShadowedSection, 1}, {K::IgnoredLine, 2}, {K::UnknownKey, 5}, {K::SharedKeyCode, 8}, {K::WrongSection, 9},
       {K::KeyCodeOutOfRange, 10}},
      3, "line 2 is never read"},
 };
@@ -136,6 +151,34 @@ TEST(IniFindingsTest, TheSampleFileHasNoFindings)
     EXPECT_TRUE(analysis.findings.empty()) << analysis.findings.front().what;
     std::ostringstream out;
     EXPECT_EQ(runCheckTool({VELTRANE_SAMPLE_INI}, out), 0) << out.str();
+}
+
+TEST(IniFindingsTest, LinesOfAShadowedBlockSayWhatTheModuleUsesInsteadAndNeverRefuse)
+{
+    const Analysis analysis = analyseIni(hiddenBlock, moduleDocument(hiddenBlock));
+    EXPECT_FALSE(analysis.refusesToLoad);
+    std::map<std::size_t, std::string> said;
+    for (const Finding &finding : analysis.findings) {
+        EXPECT_EQ(finding.ignoredBlock, finding.kind != K::ShadowedSection) << finding.what;
+        said[finding.line] += finding.what + " Fix: " + finding.fix + "\n";
+    }
+    EXPECT_NE(said[2].find("RainModeKey = 116 is never read: the module uses 112, F1, from line 10."),
+              std::string::npos) << said[2];
+    EXPECT_NE(said[2].find("keep the one RainModeKey line you mean, under [KeysConfig] (line 9)."),
+              std::string::npos) << said[2];
+    EXPECT_NE(said[3].find("did you mean FogModeKey?"), std::string::npos) << said[3];
+    EXPECT_NE(said[5].find("DriftModeKey = 300 is never read: the module uses 75, K, the default."),
+              std::string::npos) << said[5];
+    EXPECT_NE(said[5].find("move this line under [KeysConfig] (line 9)."), std::string::npos) << said[5];
+    EXPECT_NE(said[6].find("would refuse to load, were this block read"), std::string::npos) << said[6];
+    EXPECT_NE(said[6].find("AutoDriveMode = 118"), std::string::npos) << said[6];
+
+    const std::string unreadable = "[Gameplay]\nSkipNIS = x\n[gameplay]\nSkipNIS = 1\n";
+    const Analysis refused = analyseIni(unreadable, moduleDocument(unreadable));
+    EXPECT_TRUE(refused.refusesToLoad);
+    ASSERT_EQ(refused.findings.size(), 3u);
+    EXPECT_NE(refused.findings[2].what.find("the module reads line 2 instead, and cannot read its value"),
+              std::string::npos) << refused.findings[2].what;
 }
 
 TEST(IniFindingsTest, AMillionMistakesListAFewAndCountTheRest)

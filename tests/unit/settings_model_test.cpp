@@ -33,7 +33,10 @@ struct Placed {
     bool operator==(const Placed &) const = default;
 };
 
-void PrintTo(const Placed &p, std::ostream *out) { *out << "{kind " << static_cast<int>(p.kind) << ", line " << p.line << "}"; }
+void PrintTo(const Placed &p, std::ostream *out)
+{
+    *out << "{kind " << static_cast<int>(p.kind) << ", line " << p.line << "}";
+}
 
 std::vector<Placed> placed(const Analysis &analysis)
 {
@@ -53,13 +56,16 @@ struct ModelCase {
     const char *name;
     std::string before;
     std::vector<Step> steps;
-    std::string after;             ///< bytes() once the steps are taken
-    std::vector<Placed> findings;  ///< analysis() of those bytes
-    SaveOutcome outcome;           ///< save() without overwriting
-    std::string meanwhile = "";    ///< written to the file after loading, when not empty
+    std::string after;            ///< bytes() once the steps are taken
+    std::vector<Placed> findings; ///< analysis() of those bytes
+    SaveOutcome outcome;          ///< save() without overwriting
+    std::string meanwhile = "";   ///< written to the file after loading, when not empty
 };
 
-void PrintTo(const ModelCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const ModelCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 const std::string keys = "; my keys\r\n"
                          "[KeysConfig]\r\n"
@@ -79,7 +85,8 @@ TEST_P(ModelEdits, GiveTheseBytesAndFindingsAndSaveThemOrRefuse)
     std::string error;
     ASSERT_TRUE(model.load(file.path, error)) << error;
     for (const Step &step : c.steps)
-        ASSERT_TRUE(step.value ? model.set(step.key, *step.value, error) : model.resetToDefault(step.key, error))
+        ASSERT_TRUE(step.value ? model.set(step.key, *step.value, error)
+                               : model.resetToDefault(step.key, error))
             << step.key << ": " << error;
     EXPECT_EQ(model.bytes(), c.after);
     EXPECT_EQ(placed(model.analysis()), c.findings);
@@ -90,7 +97,8 @@ TEST_P(ModelEdits, GiveTheseBytesAndFindingsAndSaveThemOrRefuse)
     EXPECT_EQ(model.changedOnDisk(), !c.meanwhile.empty());
     error.clear();
     EXPECT_EQ(model.save(realFileSteps(), false, error), c.outcome) << error;
-    EXPECT_EQ(error.empty(), c.outcome == SaveOutcome::Saved || c.outcome == SaveOutcome::NothingToSave) << error;
+    EXPECT_EQ(error.empty(), c.outcome == SaveOutcome::Saved || c.outcome == SaveOutcome::NothingToSave)
+        << error;
     const std::string onDisk = readFile(file.path);
     if (c.outcome != SaveOutcome::Saved) {
         EXPECT_EQ(onDisk, c.meanwhile.empty() ? c.before : c.meanwhile);
@@ -143,6 +151,10 @@ const ModelCase modelCases[] = {
     {"a file changed on disk meanwhile is left alone", keys, {{"SkipNIS", 1}},
      keysWith("SkipNIS = 0 ", "SkipNIS = 1 "), {}, SaveOutcome::ChangedOnDisk,
      keys + "SkipMovie = 1\r\n"},
+    {"the block the module reads is edited, not the ignored one",
+     "[gameplay]\r\nSkipNIS = 1\r\n[Gameplay]\r\nSkipMovie = 1\r\n", {{"SkipNIS", 0}},
+     "[gameplay]\r\nSkipNIS = 1\r\n[Gameplay]\r\nSkipMovie = 1\r\nSkipNIS = 0\r\n",
+     {{K::ShadowedSection, 1}, {K::IgnoredLine, 2}}, SaveOutcome::Saved},
 };
 // clang-format on
 
@@ -151,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(SettingsModelTest, ModelEdits, testing::ValuesIn(modelC
 TEST(SettingsModelTest, SettingsAreWhatTheModuleReads)
 {
     SettingsModel model;
-    model.loadBytes("Veltrane.ini", "[keysconfig]\nRainModeKey = 0x70 ; F1\n[Gameplay]\nSkipMovie = yes\n", true);
+    model.loadBytes("Veltrane.ini", "[keysconfig]\nRainModeKey = 0x70 ; F1\n[Gameplay]\nSkipMovie = yes\n",
+                    true);
     const std::vector<SettingState> all = model.settings();
     ASSERT_EQ(all.size(), settingLookups.size());
     for (std::size_t i = 0; i < all.size(); ++i)
@@ -176,10 +189,11 @@ TEST(SettingsModelTest, SettingsAreWhatTheModuleReads)
 TEST(SettingsModelTest, SharedKeysActOnlyForTheFirstInPollOrder)
 {
     SettingsModel model;
-    model.loadBytes("Veltrane.ini",
-                    "[KeysConfig]\nDriftModeKey = 114\nAutoDriveMode = 84\nSkipMusicKey = 84\nHeatIncreaseKey = 0\n"
-                    "HeatDecreaseKey = 0\n",
-                    true);
+    model.loadBytes(
+        "Veltrane.ini",
+        "[KeysConfig]\nDriftModeKey = 114\nAutoDriveMode = 84\nSkipMusicKey = 84\nHeatIncreaseKey = 0\n"
+        "HeatDecreaseKey = 0\n",
+        true);
     const std::vector<SharedHotkey> shared = model.sharedHotkeys();
     ASSERT_EQ(shared.size(), 2u) << "two hotkeys on code 0 share no key: none acts";
     EXPECT_EQ(shared[0].code, 114);

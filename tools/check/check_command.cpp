@@ -1,14 +1,13 @@
 #include "tools/check/check_command.h"
 
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <system_error>
 
 #include "tools/check/check_report.h"
 #include "tools/common/ini_findings.h"
 #include "tools/common/ini_text.h"
 #include "tools/common/key_names.h"
+#include "tools/common/settings_model.h"
 #include "tools/common/tool_platform.h"
 
 namespace veltrane {
@@ -31,8 +30,9 @@ const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
                           "\n"
                           "Exit status: 0 the module loads and every line does what it seems;\n"
                           "1 the module will refuse to load with this file; 3 it loads, but something\n"
-                          "in the file does not do what it seems; 2 a wrong command line, or --set\n"
-                          "could not change the file (which is then left as it was).\n";
+                          "in the file does not do what it seems, or the module cannot read the file\n"
+                          "from its folder; 2 a wrong command line, or --set could not change the\n"
+                          "file (which is then left as it was).\n";
 
 void printKeys(std::ostream &out)
 {
@@ -45,21 +45,6 @@ void printKeys(std::ostream &out)
     out << wrapped("A number is taken as a code, so for the digit keys write 48 to 57.", 0);
 }
 
-std::optional<std::string> readBytes(const std::filesystem::path &path)
-{
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file.is_open())
-        return std::nullopt;
-    // One read of the known size: a byte-wise copy takes half a second for 50 MB.
-    const std::streamoff size = file.tellg();
-    std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-    file.seekg(0);
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (file.bad() || file.gcount() != static_cast<std::streamsize>(bytes.size()))
-        return std::nullopt;
-    return bytes;
-}
-
 int usageError(std::ostream &out, const std::string &message)
 {
     out << wrapped(message, 0) << "Run veltrane-check --help for how to use it.\n";
@@ -69,19 +54,19 @@ int usageError(std::ostream &out, const std::string &message)
 int applyEdits(std::ostream &out, const std::filesystem::path &path, const std::vector<SettingEdit> &edits,
                const FileSteps &steps)
 {
-    std::error_code error;
-    const bool exists = std::filesystem::exists(path, error);
-    std::optional<std::string> bytes = exists ? readBytes(path) : std::string();
-    if (!bytes || (exists && !std::filesystem::is_regular_file(path, error)))
+    SettingsModel model;
+    std::string why;
+    if (!model.load(path, why))
         return usageError(out, "Cannot read " + tool::displayPath(path) + ": nothing was written.");
-    if (looksLikeUtf16(*bytes))
+    if (looksLikeUtf16(model.bytes()))
         return usageError(out, "The file is saved as UTF-16; save it as ANSI or UTF-8 first. Nothing was "
                                "written.");
-    std::string edited = *bytes;
     for (const SettingEdit &edit : edits)
-        edited = applyEdit(edited, edit);
-    std::string why;
-    if (!replaceFileSafely(path, edited, steps, why))
+        if (!model.set(edit.setting->key, edit.value, why))
+            return usageError(out, why + " Nothing was written.");
+    // The check that follows says when the module still refuses the file.
+    const SaveOutcome saved = model.save(steps, false, UnloadableBytes::Write, why);
+    if (saved != SaveOutcome::Saved && saved != SaveOutcome::NothingToSave)
         return usageError(out, "Cannot change " + tool::displayPath(path) + ": " + why +
                                    ". The file was left as it was.");
     for (const SettingEdit &edit : edits)
@@ -96,11 +81,9 @@ int applyEdits(std::ostream &out, const std::filesystem::path &path, const std::
 int check(std::ostream &out, const std::filesystem::path &path)
 {
     const std::string shown = tool::displayPath(path);
-    std::error_code error;
-    IniDocument document;
-    const std::optional<std::string> bytes = readBytes(path);
-    if (!std::filesystem::is_regular_file(path, error) || !bytes ||
-        !tool::readAsModule(path, *bytes, document)) {
+    SettingsModel model;
+    std::string why;
+    if (!model.load(path, why) || !model.existsOnDisk()) {
         // The path on a line of its own: wrapping never splits the sentence after it.
         out << wrapped("No file the module could read at " + shown + ".", 0)
             << wrapped("The module will use every default.", 0);
@@ -108,13 +91,13 @@ int check(std::ostream &out, const std::filesystem::path &path)
         return LoadsCleanly;
     }
     out << wrapped("Checking " + shown, 0) << "\n";
-    const Analysis analysis = analyseIni(*bytes, document);
+    const Analysis &analysis = model.analysis();
     if (!analysis.findings.empty()) {
         printFindings(out, analysis);
         out << "\n";
     }
     out << "The settings the module will use:\n";
-    printSettings(out, document);
+    printSettings(out, model.document());
     out << "\n";
     printVerdict(out, analysis);
     return analysis.refusesToLoad ? RefusesToLoad : analysis.total() ? LoadsWithFindings : LoadsCleanly;

@@ -5,27 +5,13 @@
 
 #include "config/config_file.h"
 #include "config/settings.h"
-#include "tools/common/key_names.h"
+#include "tools/common/setting_names.h"
 
 namespace veltrane {
 namespace {
 
 // No stored value holds a line feed, since lines are split at them.
 const std::string NotInFile = "\n";
-
-std::string meaning(const SettingLookup &lookup, std::int32_t value)
-{
-    if (std::string_view(lookup.section) == "KeysConfig")
-        return virtualKeyName(value);
-    if (std::string_view(lookup.key) == "MusicToSkip") {
-        if (value == 1)
-            return "licensed music";
-        if (value == 2)
-            return "canyon music";
-        return "none: the music key does nothing";
-    }
-    return value == 1 ? "on" : "off";
-}
 
 const char *kindName(FindingKind kind)
 {
@@ -48,6 +34,8 @@ const char *kindName(FindingKind kind)
     case FindingKind::LongLine: return "long lines";
     case FindingKind::BeforeAnyHeader: return "lines before any section";
     case FindingKind::NoEquals: return "lines without \"=\"";
+    case FindingKind::IgnoredLine: return "lines in ignored blocks";
+    case FindingKind::UnreachableFolder: return "folders the module cannot read from";
     }
     return "findings";
 }
@@ -99,10 +87,9 @@ void printFindings(std::ostream &out, const Analysis &analysis)
     for (const Finding &finding : analysis.findings) {
         if (finding.line == 0)
             out << "The whole file:\n";
-        else if (finding.shown.empty())
-            out << "Line " << finding.line << ":\n";
         else
-            out << "Line " << finding.line << ": \"" << finding.shown << "\"\n";
+            out << "Line " << finding.line << (finding.ignoredBlock ? ", in an ignored block" : "")
+                << (finding.shown.empty() ? ":\n" : ": \"" + finding.shown + "\"\n");
         out << wrapped(finding.what, 2) << wrapped("Fix: " + finding.fix, 2);
     }
     for (std::size_t kind = 0; kind < FindingKinds; ++kind)
@@ -128,7 +115,7 @@ void printSettings(std::ostream &out, const IniDocument &document)
             const std::int32_t value = intSetting(document, lookup.section, lookup.key, lookup.defaultValue);
             read.*lookup.field = value;
             std::snprintf(row, sizeof row, "  %-16s = %-11d %-28s %s\n", lookup.key, static_cast<int>(value),
-                          meaning(lookup, value).c_str(), raw == NotInFile ? "(default)" : "(from file)");
+                          valueMeaning(lookup, value).c_str(), raw == NotInFile ? "(default)" : "(from file)");
         } catch (const std::exception &error) {
             allRead = false;
             std::snprintf(row, sizeof row, "  %-16s cannot be read: \"%s\" (%s)\n", lookup.key,

@@ -36,6 +36,7 @@ Analysis Scan::run()
         reportShadowed();
     }
     checkSettings();
+    reportIgnoredSettings();
     std::stable_sort(result.findings.begin(), result.findings.end(),
                      [](const Finding &a, const Finding &b) { return a.line < b.line; });
     return std::move(result);
@@ -206,24 +207,15 @@ void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line
     }
     if (currentState == SectionState::Unknown)
         return; // told once, at the header
-    const std::string &fold = currentFold;
     if (currentState == SectionState::Shadowed) {
         Shadowed &block = shadowed[current];
         if (block.keyLines.size() < 8)
             block.keyLines.push_back(number);
         ++block.keyCount;
+        ignoredKeyLine(number, raw, line, setting);
         return;
     }
-    if (setting && foldedIniName(setting->section) != fold) {
-        if (counted(FindingKind::WrongSection))
-            return;
-        add(FindingKind::WrongSection, number, escapedLine(raw),
-            std::string(setting->key) + " belongs under [" + setting->section +
-                "]; the module never looks for it under [" + current + "], so this line is ignored.",
-            "move this line under [" + std::string(setting->section) + "].");
-        return;
-    }
-    if (setting) {
+    if (setting && foldedIniName(setting->section) == currentFold) {
         const auto [place, isFirst] = first.try_emplace(setting->key);
         if (isFirst) {
             place->second = {number, escapedLine(raw), std::string(line.value), line.hasEquals};
@@ -236,6 +228,41 @@ void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line
                 "]: the module takes the first (line " + std::to_string(place->second.line) +
                 ") and ignores this one.",
             "remove one of the two lines.");
+        return;
+    }
+    otherKeyLine(number, raw, line, setting);
+}
+
+void Scan::ignoredKeyLine(std::size_t number, std::string_view raw, const IniLine &line,
+                          const SettingLookup *setting)
+{
+    // Whether the module uses something else is known only once every line is read.
+    if (setting && foldedIniName(setting->section) == currentFold) {
+        ignoredSettings.push_back({number, raw, setting, line.value, line.hasEquals});
+        return;
+    }
+    const std::size_t from = result.findings.size();
+    otherKeyLine(number, raw, line, setting);
+    markIgnored(from);
+}
+
+void Scan::markIgnored(std::size_t from)
+{
+    for (std::size_t i = from; i < result.findings.size(); ++i)
+        result.findings[i].ignoredBlock = true;
+}
+
+void Scan::otherKeyLine(std::size_t number, std::string_view raw, const IniLine &line,
+                        const SettingLookup *setting)
+{
+    const std::string &fold = currentFold;
+    if (setting) {
+        if (counted(FindingKind::WrongSection))
+            return;
+        add(FindingKind::WrongSection, number, escapedLine(raw),
+            std::string(setting->key) + " belongs under [" + setting->section +
+                "]; the module never looks for it under [" + current + "], so this line is ignored.",
+            "move this line under [" + std::string(setting->section) + "].");
         return;
     }
     if (!line.name.empty() && line.name.front() == '[') {
@@ -261,9 +288,7 @@ void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line
         return;
     std::string nearSection;
     const std::string near = nearestSettingName(line.name, nearSection);
-    std::string fix = "the keys of [" + current + "] are " +
-                      keysOf(readName[fold] == current && fold == "gameplay" ? "Gameplay" : "KeysConfig") +
-                      ".";
+    std::string fix = "the keys of [" + current + "] are " + keysOf(fold == "gameplay" ? "Gameplay" : "KeysConfig") + ".";
     if (!near.empty() && foldedIniName(near) == foldedIniName(line.name))
         fix = "key names must match letter case exactly: write " + near + ".";
     else if (!near.empty())

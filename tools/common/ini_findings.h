@@ -36,8 +36,10 @@ enum class FindingKind {
     LongLine,
     BeforeAnyHeader,
     NoEquals,
+    IgnoredLine,       ///< a line of a block the module never reads, and what it uses instead
+    UnreachableFolder, ///< the module, put beside this file, could not find or open it
 };
-inline constexpr std::size_t FindingKinds = 18;
+inline constexpr std::size_t FindingKinds = 20;
 
 /// One finding: where, the line as written, what the module does, the fix.
 struct Finding {

@@ -32,6 +32,16 @@ struct Shadowed {
     std::size_t keyCount = 0;
 };
 
+/// A setting's line in a block the module never reads, reported once the
+/// values the module does read are known.
+struct IgnoredSetting {
+    std::size_t line = 0;
+    std::string_view raw;
+    const SettingLookup *setting = nullptr;
+    std::string_view value;
+    bool hasEquals = false;
+};
+
 /// One analysis: the file and its lines first, then the settings.
 class Scan {
   public:
@@ -61,11 +71,21 @@ class Scan {
     void checkFile();
     void scanLines();
     void keyLine(std::size_t number, std::string_view raw, const IniLine &line);
+    // A key line that sets no setting of its section: wrong section, no key at all.
+    void otherKeyLine(std::size_t number, std::string_view raw, const IniLine &line, const SettingLookup *setting);
+    void ignoredKeyLine(std::size_t number, std::string_view raw, const IniLine &line, const SettingLookup *setting);
+    // Marks the findings from index from on as lying in an ignored block.
+    void markIgnored(std::size_t from);
     void reportShadowed();
     void checkSettings();
     void checkValue(const SettingLookup &lookup, const Occurrence &at, std::int32_t value);
     void checkSharedCodes(const std::map<std::string_view, std::int32_t> &codes);
-    void reportUnreadable(const SettingLookup &lookup, const Occurrence *at, bool outOfRange);
+    void reportUnreadable(const SettingLookup &lookup, const Occurrence *at, bool outOfRange, bool ignored = false);
+    void reportIgnoredSettings();
+    // An ignored hotkey line on a key another hotkey uses: merged, one would never act.
+    void checkIgnoredSharedCode(const SettingLookup &lookup, const Occurrence &at, std::int32_t value);
+    // What the module takes for a setting instead of an ignored line's value.
+    std::string usedInstead(const SettingLookup &lookup) const;
 
     std::string_view bytes;
     const IniDocument &document;
@@ -83,6 +103,8 @@ class Scan {
     std::map<std::string, std::size_t> readHeaderLine; // folded known section -> first header read
     std::map<std::string, Shadowed> shadowed;          // exact name -> its lines
     std::map<std::string_view, Occurrence> first;      // setting -> where the module reads it
+    std::vector<IgnoredSetting> ignoredSettings;
+    std::map<std::string_view, std::int32_t> readCodes; // hotkey -> the code the module reads
 };
 
 } // namespace veltrane::scan

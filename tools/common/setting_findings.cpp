@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <stdexcept>
 
 #include "config/config_file.h"
 #include "hotkeys/hotkey_loop.h"
 #include "tools/common/ini_scan.h"
 #include "tools/common/key_names.h"
+#include "tools/common/setting_names.h"
 
 namespace veltrane::scan {
 namespace {
@@ -29,6 +31,12 @@ std::string actionOf(const SettingLookup &lookup)
                                                                      {"FogModeKey", "fog"},
                                                                      {"AutoDriveMode", "auto drive"}};
     return actions.at(lookup.key);
+}
+
+std::size_t pollIndex(const SettingLookup &lookup)
+{
+    const auto order = hotkeysInPollOrder();
+    return static_cast<std::size_t>(std::find(order.begin(), order.end(), lookup.field) - order.begin());
 }
 
 std::string keyWithName(std::int32_t code)
@@ -60,11 +68,15 @@ void Scan::checkSettings()
             checkValue(lookup, *at, value);
     }
     checkSharedCodes(codes);
+    readCodes = std::move(codes);
 }
 
-void Scan::reportUnreadable(const SettingLookup &lookup, const Occurrence *at, bool outOfRange)
+void Scan::reportUnreadable(const SettingLookup &lookup, const Occurrence *at, bool outOfRange, bool ignored)
 {
-    result.refusesToLoad = true;
+    // The thirteen the module reads are always listed; an ignored block may hold any number.
+    if (ignored && counted(FindingKind::UnreadableValue))
+        return;
+    result.refusesToLoad = result.refusesToLoad || !ignored;
     const std::string key = lookup.key;
     std::string fix = "write a number after the \"=\".";
     if (isKeyCode(lookup))
@@ -94,8 +106,11 @@ void Scan::reportUnreadable(const SettingLookup &lookup, const Occurrence *at, b
     } else {
         what = "\"" + escapedLine(value) + "\" is not a number: the module cannot read it";
     }
-    what += " and refuses to load. None of its hotkeys or switches will work.";
-    if (at)
+    what += ignored ? " and would refuse to load, were this block read."
+                    : " and refuses to load. None of its hotkeys or switches will work.";
+    if (ignored)
+        add(FindingKind::UnreadableValue, at->line, at->shown, what, fix);
+    else if (at)
         result.findings.push_back({FindingKind::UnreadableValue, at->line, at->shown, what, fix});
     else
         result.findings.push_back({FindingKind::UnreadableValue,
@@ -174,6 +189,71 @@ void Scan::checkSharedCodes(const std::map<std::string_view, std::int32_t> &code
             break;
         }
         earlier.push_back(lookup);
+    }
+}
+
+std::string Scan::usedInstead(const SettingLookup &lookup) const
+{
+    const auto read = first.find(lookup.key);
+    try {
+        const std::int32_t value = intSetting(document, lookup.section, lookup.key, lookup.defaultValue);
+        return "the module uses " + std::to_string(value) + ", " + valueMeaning(lookup, value) +
+               (read != first.end() ? ", from line " + std::to_string(read->second.line) : ", the default");
+    } catch (const std::exception &) {
+        return "the module reads line " + std::to_string(read->second.line) + " instead, and cannot read its value";
+    }
+}
+
+void Scan::reportIgnoredSettings()
+{
+    for (const IgnoredSetting &ignored : ignoredSettings) {
+        const SettingLookup &lookup = *ignored.setting;
+        const std::string key = lookup.key;
+        const std::string fold = foldedIniName(lookup.section);
+        const Occurrence at{ignored.line, escapedLine(ignored.raw), std::string(ignored.value), ignored.hasEquals};
+        const std::size_t from = result.findings.size();
+        if (!counted(FindingKind::IgnoredLine)) {
+            const auto header = readHeaderLine.find(fold);
+            const std::string readBlock = "[" + readName[fold] + "]" +
+                                          (header != readHeaderLine.end()
+                                               ? " (line " + std::to_string(header->second) + ")"
+                                               : std::string());
+            add(FindingKind::IgnoredLine, at.line, at.shown,
+                key + (at.hasEquals ? " = " + escapedLine(at.value) : std::string()) + " is never read: " +
+                    usedInstead(lookup) + ".",
+                first.count(lookup.key) ? "keep the one " + key + " line you mean, under " + readBlock + "."
+                                        : "move this line under " + readBlock + ".");
+        }
+        // The line gets what any line gets, so merging the blocks brings nothing new.
+        try {
+            const bool hex = at.value.size() >= 2 && at.value[0] == '0' && (at.value[1] == 'x' || at.value[1] == 'X');
+            const std::int32_t value = parseInt32(at.value, hex ? 16 : 10);
+            checkValue(lookup, at, value);
+            checkIgnoredSharedCode(lookup, at, value);
+        } catch (const std::out_of_range &) {
+            reportUnreadable(lookup, &at, true, true);
+        } catch (const std::invalid_argument &) {
+            reportUnreadable(lookup, &at, false, true);
+        }
+        markIgnored(from);
+    }
+}
+
+void Scan::checkIgnoredSharedCode(const SettingLookup &lookup, const Occurrence &at, std::int32_t value)
+{
+    if (!isKeyCode(lookup) || value < 1 || value > 254)
+        return;
+    for (const SettingLookup &other : settingLookups) {
+        const auto code = readCodes.find(other.key);
+        if (&other == &lookup || code == readCodes.end() || code->second != value)
+            continue;
+        const bool mineFirst = pollIndex(lookup) < pollIndex(other);
+        add(FindingKind::SharedKeyCode, at.line, at.shown,
+            std::string(lookup.key) + " here and " + other.key + " both use " + keyWithName(value) +
+                ". Merged, the module would check the " + actionOf(mineFirst ? lookup : other) +
+                " key first, so the " + actionOf(mineFirst ? other : lookup) + " key would never act.",
+            "give " + std::string(lookup.key) + " a key of its own (veltrane-check --keys lists the names).");
+        return;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "config/config_file.h"
 #include "hotkeys/hotkey_loop.h"
 #include "tools/common/ini_text.h"
+#include "tools/common/module_folder.h"
 #include "tools/common/tool_platform.h"
 
 namespace veltrane {
@@ -69,17 +70,16 @@ bool SettingsModel::load(const std::filesystem::path &path, std::string &error)
         error = "Cannot read " + shown + " (is it open in another program?).";
         return false;
     }
-    filePath = path;
-    current = std::move(bytes);
-    saved = current;
-    existedOnDisk = true;
     // The first document comes from the module's own reading of the file
     // where the tools run on Windows; after an edit, from the same rules on bytes.
-    if (!tool::readAsModule(path, current, parsed)) {
+    IniDocument document;
+    if (!tool::readAsModule(path, bytes, document)) {
         error = "Cannot read " + shown + " as text.";
         return false;
     }
-    analyse();
+    start(path, std::move(bytes), true);
+    parsed = std::move(document);
+    parsedStale = false;
     return true;
 }
 
@@ -95,29 +95,48 @@ void SettingsModel::start(const std::filesystem::path &path, std::string bytes, 
     // A file not yet on disk holds nothing there: "new from sample" has something to save.
     saved = existsOnDisk ? current : std::string();
     existedOnDisk = existsOnDisk;
-    refresh();
+    folderFinding = moduleFolderFinding(path);
+    changed();
 }
 
-void SettingsModel::refresh()
+void SettingsModel::changed()
 {
-    parsed = moduleDocument(current);
-    analyse();
+    parsedStale = findingsStale = true;
 }
 
-void SettingsModel::analyse()
+const IniDocument &SettingsModel::parsedNow() const
 {
-    findings = analyseIni(current, parsed);
+    if (parsedStale) {
+        parsed = moduleDocument(current);
+        parsedStale = false;
+    }
+    return parsed;
 }
 
-const std::filesystem::path &SettingsModel::path() const { return filePath; }
+const std::filesystem::path &SettingsModel::path() const
+{
+    return filePath;
+}
 
-bool SettingsModel::existsOnDisk() const { return existedOnDisk; }
+bool SettingsModel::existsOnDisk() const
+{
+    return existedOnDisk;
+}
 
-const std::string &SettingsModel::bytes() const { return current; }
+const std::string &SettingsModel::bytes() const
+{
+    return current;
+}
 
-const IniDocument &SettingsModel::document() const { return parsed; }
+const IniDocument &SettingsModel::document() const
+{
+    return parsedNow();
+}
 
-bool SettingsModel::modified() const { return current != saved; }
+bool SettingsModel::modified() const
+{
+    return current != saved;
+}
 
 std::vector<SettingState> SettingsModel::settings() const
 {
@@ -135,10 +154,11 @@ SettingState SettingsModel::setting(std::string_view key) const
         return state;
     const SettingLookup &lookup = *state.lookup;
     state.kind = kindOf(lookup);
-    const std::string stored = parsed.get(lookup.section, lookup.key, NotInFile);
+    const IniDocument &document = parsedNow();
+    const std::string stored = document.get(lookup.section, lookup.key, NotInFile);
     state.fromFile = stored != NotInFile;
     try {
-        state.value = intSetting(parsed, lookup.section, lookup.key, lookup.defaultValue);
+        state.value = intSetting(document, lookup.section, lookup.key, lookup.defaultValue);
     } catch (const std::exception &) {
         state.unreadableText = stored;
     }
@@ -179,7 +199,7 @@ bool SettingsModel::set(std::string_view key, std::int32_t value, std::string &e
         return false;
     }
     current = applyEdit(current, {lookup, value});
-    refresh();
+    changed();
     return true;
 }
 
@@ -221,9 +241,21 @@ std::vector<SharedHotkey> SettingsModel::sharedHotkeys() const
     return groups;
 }
 
-const Analysis &SettingsModel::analysis() const { return findings; }
+const Analysis &SettingsModel::analysis() const
+{
+    if (findingsStale) {
+        findings = analyseIni(current, parsedNow());
+        if (folderFinding)
+            findings.findings.insert(findings.findings.begin(), *folderFinding);
+        findingsStale = false;
+    }
+    return findings;
+}
 
-bool SettingsModel::refusesToLoad() const { return findings.refusesToLoad; }
+bool SettingsModel::refusesToLoad() const
+{
+    return analysis().refusesToLoad;
+}
 
 bool SettingsModel::changedOnDisk() const
 {
@@ -255,7 +287,7 @@ SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, U
     }
     if (unloadable == UnloadableBytes::Refuse && refusesToLoad()) {
         error = "The module would refuse to load this file";
-        for (const Finding &finding : findings.findings)
+        for (const Finding &finding : analysis().findings)
             if (finding.kind == FindingKind::UnreadableValue && !finding.ignoredBlock) {
                 error += ": " + finding.what + " Fix: " + finding.fix;
                 break;

@@ -70,7 +70,8 @@ class SettingsModel {
     /// The document the module makes of bytes(); on Windows, right after
     /// load, made by the module's very own reading of the file.
     const IniDocument &document() const;
-    /// True when bytes() differs from what was loaded or last saved.
+    /// True when bytes() differs from what was loaded or last saved (from
+    /// nothing, for a file not on disk yet).
     bool modified() const;
 
     /// The thirteen settings in start-up lookup order (settingLookups).
@@ -82,12 +83,16 @@ class SettingsModel {
     /// switches 0 or 1, MusicToSkip 0 (none), 1 or 2; anything else is
     /// refused with the reason in error and changes nothing.
     bool set(std::string_view key, std::int32_t value, std::string &error);
-    /// Puts back the module's default for one setting.
+    /// Puts back the module's default for one setting; one the file does not
+    /// set is left alone, as the module already takes its default.
     bool resetToDefault(std::string_view key, std::string &error);
 
-    /// Hotkeys that share a code, each group in poll order.
+    /// Hotkeys that share a code from 1 to 254 (no key has another), each
+    /// group in poll order, groups in the poll order of their first.
     std::vector<SharedHotkey> sharedHotkeys() const;
-    /// veltrane-check's findings for bytes(), from the same analysis.
+    /// veltrane-check's findings for bytes(), from the same analysis, and
+    /// whether the module could read the file from its folder at all; made
+    /// once after each change, when first asked for.
     const Analysis &analysis() const;
     /// True when the module would refuse to load bytes().
     bool refusesToLoad() const;
@@ -103,15 +108,20 @@ class SettingsModel {
 
   private:
     void start(const std::filesystem::path &path, std::string bytes, bool existsOnDisk);
-    void refresh();
-    void analyse();
+    void changed();
+    const IniDocument &parsedNow() const;
 
     std::filesystem::path filePath;
     std::string current;
     std::string saved; ///< what the file holds on disk as far as the model knows
     bool existedOnDisk = false;
-    IniDocument parsed;
-    Analysis findings;
+    // Made when first asked for after a change: a 50 MB file takes a second
+    // to analyse, and the edits of --set never ask.
+    mutable IniDocument parsed;
+    mutable bool parsedStale = true;
+    mutable Analysis findings;
+    mutable bool findingsStale = true;
+    std::optional<Finding> folderFinding; ///< the module could not read the file from its folder
 };
 
 /// The sample Veltrane.ini (every key at its default, each line explained),

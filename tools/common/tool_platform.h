@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,19 @@ std::filesystem::path defaultIniPath();
 /// parse of what the Windows C runtime would hand it of bytes, the file's
 /// content as just read. False when the file does not open.
 bool readAsModule(const std::filesystem::path &path, std::string_view bytes, IniDocument &document);
+
+/// The module's own path as the module gets it: in the system's 8-bit code
+/// page, where characters it has no place for become '?'.
+struct NarrowModulePath {
+    std::string text;            ///< the folder and "\Veltrane.asi", as bytes of that code page
+    bool lostCharacters = false; ///< some character had no place in the code page
+    unsigned codePage = 0;       ///< the system's 8-bit code page
+};
+
+/// How the module would get its path if it lay beside the INI at ini. On
+/// Windows from the system's code page; nothing elsewhere, where the module
+/// never runs and a path says nothing of the Windows path it would have.
+std::optional<NarrowModulePath> modulePathBeside(const std::filesystem::path &ini);
 
 /// Moves from over to in one step, replacing to; false on failure.
 bool replaceFile(const std::filesystem::path &from, const std::filesystem::path &to);

@@ -32,6 +32,13 @@ bool readAsModule(const std::filesystem::path &, std::string_view bytes, IniDocu
     return true;
 }
 
+std::optional<NarrowModulePath> modulePathBeside(const std::filesystem::path &)
+{
+    // The same file has another path on Windows (Z:\... under Wine, or a
+    // shared disk's), and the code page is Windows' own setting.
+    return std::nullopt;
+}
+
 bool replaceFile(const std::filesystem::path &from, const std::filesystem::path &to)
 {
     std::error_code error;

@@ -68,6 +68,38 @@ bool readAsModule(const std::filesystem::path &path, std::string_view, IniDocume
     return loadIniFile(path, document);
 }
 
+std::optional<NarrowModulePath> modulePathBeside(const std::filesystem::path &ini)
+{
+    std::error_code failed;
+    std::filesystem::path full = std::filesystem::absolute(ini, failed);
+    if (failed)
+        full = ini;
+    std::wstring module = full.parent_path().native();
+    if (!module.empty() && module.back() != L'\\' && module.back() != L'/')
+        module += L'\\';
+    module += L"Veltrane.asi";
+    for (wchar_t &c : module)
+        if (c == L'/')
+            c = L'\\';
+    NarrowModulePath path;
+    path.codePage = GetACP();
+    // A UTF-8 code page has a place for every character, and takes no flags.
+    if (path.codePage == CP_UTF8) {
+        path.text = narrowed(module, CP_UTF8);
+        return path;
+    }
+    // No best fit: the module gets '?', not a look-alike that would name another file.
+    BOOL usedDefault = FALSE;
+    const int length = static_cast<int>(module.size());
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, module.data(), length, nullptr, 0,
+                                         nullptr, &usedDefault);
+    path.text.assign(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, module.data(), length, path.text.data(), size, nullptr,
+                        &usedDefault);
+    path.lostCharacters = usedDefault != FALSE;
+    return path;
+}
+
 bool replaceFile(const std::filesystem::path &from, const std::filesystem::path &to)
 {
     return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
