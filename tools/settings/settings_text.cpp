@@ -109,9 +109,14 @@ std::string findingsText(const Analysis &analysis)
 std::string verdict(const SettingsModel &model)
 {
     const Analysis &analysis = model.analysis();
-    const bool utf16 = std::any_of(analysis.findings.begin(), analysis.findings.end(),
-                                   [](const Finding &finding) { return finding.kind == FindingKind::Utf16; });
-    if (utf16)
+    const auto found = [&](FindingKind kind) {
+        return std::any_of(analysis.findings.begin(), analysis.findings.end(),
+                           [&](const Finding &finding) { return finding.kind == kind; });
+    };
+    if (found(FindingKind::UnreachableFolder))
+        return "Veltrane would not find this file from its folder and would use every default: see the first "
+               "finding.";
+    if (found(FindingKind::Utf16))
         return "Saved as UTF-16 (\"Unicode\"): this window cannot edit it. Save it as UTF-8 or ANSI in Notepad, "
                "then open it again.";
     if (model.refusesToLoad())
