@@ -72,7 +72,8 @@ BOOL CALLBACK findTop(HWND candidate, LPARAM context)
     if (process != search.process || !IsWindowVisible(candidate) || std::wstring(className) != L"#32770")
         return TRUE;
     const bool settingsWindow = GetDlgItem(candidate, IDC_HOTKEY_CHANGE) != nullptr;
-    if (search.anyDialog || (search.owner ? GetWindow(candidate, GW_OWNER) == search.owner : settingsWindow)) {
+    if (search.anyDialog ||
+        (search.owner ? GetWindow(candidate, GW_OWNER) == search.owner : settingsWindow)) {
         search.found = candidate;
         return FALSE;
     }
@@ -121,10 +122,7 @@ class Session {
         if (windowFirst)
             attach();
     }
-    void attach()
-    {
-        dialog = findDialog(process.dwProcessId);
-    }
+    void attach() { dialog = findDialog(process.dwProcessId); }
     // The question the program asks before its window, answered by its button.
     bool answerFirstQuestion(int button) const
     {
@@ -162,10 +160,7 @@ class Session {
         return narrow(buffer);
     }
     // Posted, not sent: a click that opens a box would otherwise wait for it.
-    void click(int id) const
-    {
-        PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
-    }
+    void click(int id) const { PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
     void pressKey(int target, UINT key) const
     {
         PostMessageW(GetDlgItem(dialog, target), WM_KEYDOWN, key, 1 | (MapVirtualKeyW(key, 0) << 16));
@@ -206,7 +201,7 @@ void copyFixture(const fs::path &from, const fs::path &to)
 
 // Rows as the window orders them: rain, fog, drift, debug camera, heat up,
 // heat down, skip music, auto drive.
-constexpr int Rain = 0, Fog = 1, Drift = 2;
+constexpr int Rain = 0, Fog = 1, Drift = 2, DebugCamera = 3;
 constexpr int SkipNIS = 2;
 
 void editAndSave(const fs::path &program, const fs::path &fixtures, const fs::path &work)
@@ -218,7 +213,7 @@ void editAndSave(const fs::path &program, const fs::path &fixtures, const fs::pa
     if (!window.dialog)
         return;
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the rain key by name and code");
-    check(window.shows(IDC_HOTKEY_TEXT + 3, "Backspace (8), default"), "a key the file leaves out");
+    check(window.shows(IDC_HOTKEY_TEXT + DebugCamera, "Backspace (8), default"), "a key the file leaves out");
     check(window.text(IDC_FINDINGS).find("SkipMovies") != std::string::npos, "the unknown key is a finding");
 
     window.changeHotkey(Rain, VK_F9);
@@ -238,7 +233,8 @@ void editAndSave(const fs::path &program, const fs::path &fixtures, const fs::pa
     check(waitFor([&] { return window.checked(IDC_MUSIC_CANYON); }), "canyon music picked");
     check(window.checked(IDC_SWITCH + SkipNIS), "SkipNIS ticked");
     // The picture once the window has painted what the checks above read.
-    RedrawWindow(window.dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(window.dialog, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     Sleep(1500);
     if (!captureWindow(window.dialog, work / "window.bmp"))
         std::printf("note: no screenshot\n");
@@ -285,13 +281,15 @@ void refusals(const fs::path &program, const fs::path &fixtures, const fs::path 
     window.click(IDOK);
     const std::wstring question = window.answerBox(IDNO);
     check(question.find(L"changed on disk") != std::wstring::npos, "Save asks first: " + narrow(question));
-    check(waitFor([&] { return window.text(IDC_STATUS).rfind("Not saved.", 0) == 0; }) && fileBytes(ini) == edited,
+    check(waitFor([&] { return window.text(IDC_STATUS).rfind("Not saved.", 0) == 0; }) &&
+              fileBytes(ini) == edited,
           "answered No, the other program's file stays: " + window.text(IDC_STATUS));
 
     window.pressKey(IDC_SWITCH, VK_ESCAPE);
     const std::wstring leaving = window.answerBox(IDNO);
     check(leaving.find(L"Save the changes") != std::wstring::npos, "closing asks: " + narrow(leaving));
-    check(window.endsWith(0) && fileBytes(ini) == edited, "answered No, the window closes and writes nothing");
+    check(window.endsWith(0) && fileBytes(ini) == edited,
+          "answered No, the window closes and writes nothing");
 }
 
 // Without a file, the window offers to make one from the sample; a file
@@ -320,7 +318,8 @@ void newAndUtf16(const fs::path &program, const fs::path &fixtures, const fs::pa
     check(window.text(IDC_STATUS).rfind("Saved as UTF-16", 0) == 0, "UTF-16: " + window.text(IDC_STATUS));
     for (const int id : {IDC_HOTKEY_CHANGE, IDC_HOTKEY_DEFAULT + 7, IDC_SWITCH, IDC_MUSIC_NONE, IDOK})
         check(!IsWindowEnabled(GetDlgItem(window.dialog, id)), "nothing to edit in a UTF-16 file");
-    check(window.text(IDC_FINDINGS).find("UTF-16") != std::string::npos, "the finding: " + window.text(IDC_FINDINGS));
+    check(window.text(IDC_FINDINGS).find("UTF-16") != std::string::npos,
+          "the finding: " + window.text(IDC_FINDINGS));
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);
     check(window.endsWith(0), "a UTF-16 file closes without a question");
 }

@@ -39,7 +39,8 @@ const ShownCase shownCases[] = {
     {"switch_two_is_off", "[Gameplay]\nSkipNIS = 2\n", "SkipNIS", "2 in the file: off"},
     {"switch_unreadable", "[Gameplay]\nSkipMovie = yes\n", "SkipMovie", "unreadable: yes"},
     {"music_none_needs_no_note", "[Gameplay]\nMusicToSkip = 0\n", "MusicToSkip", ""},
-    {"music_five_skips_nothing", "[Gameplay]\nMusicToSkip = 5\n", "MusicToSkip", "5 in the file: the key does nothing"},
+    {"music_five_skips_nothing", "[Gameplay]\nMusicToSkip = 5\n", "MusicToSkip",
+     "5 in the file: the key does nothing"},
     {"music_unreadable", "[Gameplay]\nMusicToSkip = canyon\n", "MusicToSkip", "unreadable: canyon"},
 };
 INSTANTIATE_TEST_SUITE_P(Settings, SettingShown, testing::ValuesIn(shownCases),
@@ -48,8 +49,9 @@ INSTANTIATE_TEST_SUITE_P(Settings, SettingShown, testing::ValuesIn(shownCases),
 TEST(SharedMarker, NamesTheOneThatActsOnEveryRowOfTheKey)
 {
     // Three on F9, two on K; the poll order (rain, fog, drift...) decides.
-    const SettingsModel model = modelOf("[KeysConfig]\nAutoDriveMode = 120\nFogModeKey = 120\nRainModeKey = 120\n"
-                                        "SkipMusicKey = 75\n");
+    const SettingsModel model =
+        modelOf("[KeysConfig]\nAutoDriveMode = 120\nFogModeKey = 120\nRainModeKey = 120\n"
+                "SkipMusicKey = 75\n");
     const auto shared = model.sharedHotkeys();
     EXPECT_EQ(sharedMarker(shared, "RainModeKey"), "Same key as Fog, Auto drive: this one acts");
     EXPECT_EQ(sharedMarker(shared, "FogModeKey"), "Same key as Rain, Auto drive: only Rain acts");
@@ -88,7 +90,8 @@ TEST(Verdict, SaysWhatTheModuleDoesWithTheFile)
               "Veltrane loads this file, and every line does what it seems.");
     EXPECT_EQ(verdict(modelOf("[Gameplay]\nSkipNIS = 2\n")),
               "Veltrane loads this file; 1 finding says where it will not do what the file seems to ask.");
-    EXPECT_EQ(verdict(modelOf("[KeysConfig]\nRainModeKey = F3\n")).rfind("Veltrane will refuse to load", 0), 0u);
+    EXPECT_EQ(verdict(modelOf("[KeysConfig]\nRainModeKey = F3\n")).rfind("Veltrane will refuse to load", 0),
+              0u);
     const std::string utf16("\xFF\xFE[\0G\0]\0\r\0\n\0", 12);
     EXPECT_EQ(verdict(modelOf(utf16)).rfind("Saved as UTF-16", 0), 0u);
 }

@@ -117,13 +117,15 @@ std::string verdict(const SettingsModel &model)
         return "Veltrane would not find this file from its folder and would use every default: see the first "
                "finding.";
     if (found(FindingKind::Utf16))
-        return "Saved as UTF-16 (\"Unicode\"): this window cannot edit it. Save it as UTF-8 or ANSI in Notepad, "
+        return "Saved as UTF-16 (\"Unicode\"): this window cannot edit it. Save it as UTF-8 or ANSI in "
+               "Notepad, "
                "then open it again.";
     if (model.refusesToLoad())
         return "Veltrane will refuse to load this file: change or reset each unreadable value before saving.";
     if (const std::size_t count = analysis.total())
         return "Veltrane loads this file; " + std::to_string(count) +
-               (count == 1 ? " finding says" : " findings say") + " where it will not do what the file seems to ask.";
+               (count == 1 ? " finding says" : " findings say") +
+               " where it will not do what the file seems to ask.";
     return "Veltrane loads this file, and every line does what it seems.";
 }
 

@@ -14,7 +14,7 @@ namespace veltrane {
 /// A row of the window: the setting's INI key and the words on the window.
 struct SettingRow {
     const char *key;
-    const char *label; ///< with the "&" of its mnemonic
+    const char *label;     ///< with the "&" of its mnemonic
     const char *shortName; ///< as other rows name it
 };
 

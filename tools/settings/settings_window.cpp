@@ -75,8 +75,8 @@ void refresh()
         status += L" Not saved yet.";
     SetDlgItemTextW(window.dialog, IDC_STATUS, status.c_str());
     SetDlgItemTextW(window.dialog, IDC_PATH, model.path().native().c_str());
-    const std::wstring title = (model.modified() ? L"*" : L"") + model.path().filename().native() +
-                               L" - Veltrane settings";
+    const std::wstring title =
+        (model.modified() ? L"*" : L"") + model.path().filename().native() + L" - Veltrane settings";
     SetWindowTextW(window.dialog, title.c_str());
 }
 
@@ -115,9 +115,7 @@ bool save()
         window.note = outcome == SaveOutcome::Saved ? L"Saved." : L"Nothing to save.";
         refresh();
         return true;
-    case SaveOutcome::ChangedOnDisk:
-        window.note = L"Not saved.";
-        break;
+    case SaveOutcome::ChangedOnDisk: window.note = L"Not saved."; break;
     case SaveOutcome::WouldNotLoad:
         ask(L"Not saved: Veltrane would refuse to load this file, and then none of its settings would "
             L"work.\n\nChange or reset each value marked \"unreadable\" first; the list of findings says "
@@ -181,7 +179,8 @@ void command(int id)
         std::string error;
         showResult(window.model->resetToDefault(hotkeyRows[id - IDC_HOTKEY_DEFAULT].key, error), error);
     } else if (id >= IDC_SWITCH && id < IDC_SWITCH + static_cast<int>(switchRows.size())) {
-        setValue(switchRows[id - IDC_SWITCH].key, IsDlgButtonChecked(window.dialog, id) == BST_CHECKED ? 1 : 0);
+        setValue(switchRows[id - IDC_SWITCH].key,
+                 IsDlgButtonChecked(window.dialog, id) == BST_CHECKED ? 1 : 0);
     } else if (id == IDC_MUSIC_LICENSED || id == IDC_MUSIC_CANYON || id == IDC_MUSIC_NONE) {
         setValue("MusicToSkip", id == IDC_MUSIC_LICENSED ? 1 : id == IDC_MUSIC_CANYON ? 2 : 0);
     } else if (id == IDOK) {
@@ -250,14 +249,9 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
             refresh();
         }
         return FALSE;
-    case WM_CLOSE:
-        command(IDCANCEL);
-        return TRUE;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return TRUE;
-    default:
-        return FALSE;
+    case WM_CLOSE: command(IDCANCEL); return TRUE;
+    case WM_DESTROY: PostQuitMessage(0); return TRUE;
+    default: return FALSE;
     }
 }
 
