@@ -75,6 +75,14 @@ TEST(FindingsText, EachFindingWithItsLineAndFixIndentedForTheEditControl)
         EXPECT_EQ(text[at - 1], '\r') << text;
 }
 
+TEST(FindingsText, AnUnreadableValueSaysHowToFixItInTheWindow)
+{
+    const std::string hint = "Or here: Change or Default on its row";
+    EXPECT_NE(findingsText(modelOf("[KeysConfig]\nRainModeKey = F3\n").analysis()).find(hint),
+              std::string::npos);
+    EXPECT_EQ(findingsText(modelOf("[Gameplay]\nSkipNIS = 2\n").analysis()).find(hint), std::string::npos);
+}
+
 TEST(FindingsText, CountsWhatIsNotListed)
 {
     std::string file = "[Gameplay]\n";

@@ -97,6 +97,10 @@ std::string findingsText(const Analysis &analysis)
             text += "Line " + std::to_string(finding.line) + ":" +
                     (finding.shown.empty() ? "" : " \"" + finding.shown + "\"");
         text += "\r\n    " + indented(finding.what) + "\r\n    Fix: " + indented(finding.fix) + "\r\n";
+        // The fixes are veltrane-check's, for Notepad or a console; this
+        // window has a control for every value the module reads.
+        if (finding.kind == FindingKind::UnreadableValue && !finding.ignoredBlock)
+            text += "    Or here: Change or Default on its row, its tick box or a music choice.\r\n";
     }
     std::size_t more = 0;
     for (const std::size_t count : analysis.unlisted)
