@@ -21,4 +21,9 @@ veltrane_wine_env 32
 echo "sha256 of the Veltrane.asi these tests load: $(sha256sum "$root/build/windows/Veltrane.asi" | cut -d' ' -f1)"
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
+# The first program of a session starts Wine's own background processes,
+# which inherit its output and, with a server that stays up, keep it open:
+# ctest would wait for the end of that test's output for ever. wineboot
+# starts them here, on /dev/null.
+"$VELTRANE_WINE" wineboot >/dev/null 2>&1 </dev/null
 ctest --test-dir "$root/build/windows" -j"$(nproc)" --output-on-failure "$@"

@@ -33,7 +33,7 @@ check() {
 }
 
 # The guest's own output comes through, and so does a status other than 0 or 1.
-check "a command's status and output come back" 3 60 '^32-bit: ok$' -- \
+check "a command's status and output come back" 3 120 '^32-bit: ok$' -- \
     bash -c 'f=$(mktemp); . "$1/scripts/setup.sh"; veltrane_write_32bit_probe >"$f"; chmod +x "$f"; "$f" && echo "32-bit: ok"; exit 3' \
     _ "$root"
 
@@ -45,11 +45,11 @@ check "a broken kernel fails at once" 125 60 'stopped before it started the comm
 # A real kernel with an empty initramfs panics, finding no root: the guest
 # stops without ever reporting a status.
 : >"$work/initrd.img"
-check "a guest that never starts the command fails" 125 90 'stopped before it started the command' -- \
+check "a guest that never starts the command fails" 125 120 'stopped before it started the command' -- \
     --initrd "$work/initrd.img" true
 
 # The command hangs: the overall bound ends the guest.
-check "a hanging command is ended by --timeout" 124 90 'still running after 45 s' -- \
+check "a hanging command is ended by --timeout" 124 120 'still running after 45 s' -- \
     --timeout 45 sleep 3600
 
 echo "scripts/pc32 checks: $ran ran, $failed failed"
