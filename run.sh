@@ -44,6 +44,6 @@ echo
 if why=$(veltrane_runs_32bit); then
     show_module
 else
-    echo "$why: the 32-bit module runs inside an emulated PC (scripts/pc32; a first run takes a few minutes more for its kernel and Wine prefix)."
+    echo "$why: the 32-bit module runs inside an emulated PC (scripts/pc32; a first run takes a minute or two more for its kernel and Wine prefix)."
     "$root/scripts/pc32" --timeout 1800 -- "$root/run.sh" --show-module
 fi

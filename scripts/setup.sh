@@ -100,19 +100,24 @@ veltrane_runnable_windows_tree() {
     if veltrane_runs_32bit >/dev/null; then echo windows; else echo windows64; fi
 }
 
-# In the emulated PC (scripts/pc32) the home folder vanishes with the guest,
-# and a new 32-bit prefix takes minutes there: it is made once, in the folder
-# shared with the host, and used through the guest's cached view of that
-# folder, where Wine's writes stay in the guest's memory. Made under another
-# name and renamed when complete, so a guest stopped halfway leaves none.
+# In the emulated PC (scripts/pc32) the home folder vanishes with the guest:
+# the 32-bit prefix is made once and kept in the folder shared with the host,
+# then used through the guest's cached view of that folder, where Wine's
+# writes stay in the guest's memory. Made in the guest's memory and copied
+# over in one go (about 50 s; made in the shared folder itself, its many
+# small writes took minutes), under another name renamed when complete, so a
+# guest stopped halfway leaves none.
 veltrane_pc32_prefix() {
-    local kept=$VELTRANE_PC32_SHARE/wineprefix32
+    local kept=$VELTRANE_PC32_SHARE/wineprefix32 made
     [ -d "$kept" ] && return 0
     echo "Creating the 32-bit Wine prefix, kept in $kept..." >&2
+    made=$(mktemp -d)/wineprefix32
+    WINEPREFIX=$made WINEARCH=win32 wine wineboot -i >/dev/null 2>&1 || true
+    WINEPREFIX=$made wineserver -w || true
+    [ -f "$made/system.reg" ] || { echo "no Wine prefix was made in $made" >&2; return 1; }
     rm -rf "$kept.new"
-    WINEPREFIX=$kept.new WINEARCH=win32 wine wineboot -i >/dev/null 2>&1 || true
-    WINEPREFIX=$kept.new wineserver -w || true
-    [ -f "$kept.new/system.reg" ] || { echo "no Wine prefix was made in $kept.new" >&2; return 1; }
+    cp -a "$made" "$kept.new"
+    rm -rf "$made"
     mv "$kept.new" "$kept"
 }
 
