@@ -2,12 +2,35 @@
 # The main job: builds everything (dist/Veltrane.asi, 32-bit, beside
 # dist/Veltrane.ini, and the release dist/Veltrane-<version>.zip with
 # dist/SHA256SUMS), shows what the module reads from dist/Veltrane.ini, then
-# runs the module in the simulated host under Wine: the 32-bit build where
-# this machine runs 32-bit programs, else the 64-bit build of the same sources.
+# runs dist/Veltrane.asi, the module players get, in the simulated host under
+# 32-bit Wine: natively where this machine runs 32-bit programs, else inside
+# the emulated PC (scripts/pc32).
+#   ./run.sh                 all of it
+#   ./run.sh --show-module   only the module at work (what the emulated PC runs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=scripts/setup.sh
 . "$root/scripts/setup.sh"
+
+# The module and dist/Veltrane.ini in a game folder of their own, loaded by
+# the simulated host, which presses the keys of tests/host/demo.txt and prints
+# what the game saw.
+show_module() {
+    local demo
+    demo=$(mktemp -d)
+    # shellcheck disable=SC2064 # the folder is known now
+    trap "rm -rf '$demo'" EXIT
+    mkdir "$demo/game"
+    cp "$root/dist/Veltrane.asi" "$root/dist/Veltrane.ini" "$demo/game/"
+    echo "dist/Veltrane.asi (sha256 $(sha256sum "$demo/game/Veltrane.asi" | cut -d' ' -f1)) in the simulated host, keys from tests/host/demo.txt:"
+    veltrane_wine_env 32
+    (cd "$demo" && "$VELTRANE_WINE" "$root/build/windows/tests/host/VeltraneHost.exe" --brief \
+        --script "$root/tests/host/demo.txt" "$demo/game") | tr -d '\r'
+}
+if [ "${1:-}" = --show-module ]; then
+    show_module
+    exit 0
+fi
 
 veltrane_setup
 echo "Building the native and the Windows (32-bit and 64-bit) trees..."
@@ -17,25 +40,10 @@ veltrane_build "$root" >/dev/null
 veltrane_release "$root" "$root/build/windows" "$root/dist"
 "$root/build/native/tools/veltrane-check" "$root/dist/Veltrane.ini"
 
-# Then the module at work: it and dist/Veltrane.ini in a game folder of their
-# own, loaded by the simulated host under Wine, which presses the keys of
-# tests/host/demo.txt and prints what the game saw.
-tree=$(veltrane_runnable_windows_tree)
 echo
-if [ "$tree" = windows ]; then
-    bits=32
-    module=$root/dist/Veltrane.asi
-    echo "dist/Veltrane.asi in the simulated host, keys from tests/host/demo.txt:"
+if why=$(veltrane_runs_32bit); then
+    show_module
 else
-    bits=64
-    module=$root/build/windows64/Veltrane.asi
-    echo "$(veltrane_runs_32bit || true): showing the 64-bit build of the same sources instead."
-    echo "build/windows64/Veltrane.asi in the simulated host, keys from tests/host/demo.txt:"
+    echo "$why: the 32-bit module runs inside an emulated PC (scripts/pc32; a first run takes a minute or two more for its kernel and Wine prefix)."
+    "$root/scripts/pc32" --timeout 1800 -- "$root/run.sh" --show-module
 fi
-demo=$(mktemp -d)
-trap 'rm -rf "$demo"' EXIT
-mkdir "$demo/game"
-cp "$module" "$root/dist/Veltrane.ini" "$demo/game/"
-veltrane_wine_env "$bits"
-(cd "$demo" && "$VELTRANE_WINE" "$root/build/$tree/tests/host/VeltraneHost.exe" --brief \
-    --script "$root/tests/host/demo.txt" "$demo/game") | tr -d '\r'

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Runs every test that can run on this machine: the native unit tests, the
-# Windows tests of the 64-bit build under 64-bit Wine (on every machine), the
-# same tests of the 32-bit build under 32-bit Wine (where 32-bit programs run;
-# elsewhere ctest reports them skipped, with the reason), the sanitizer builds,
-# bounded fuzz runs, and the release built a second time elsewhere and
-# compared byte for byte. The last lines say what ran and what could not.
+# Runs every test: the native unit tests, the Windows tests of the 64-bit
+# build under 64-bit Wine, the same tests of the 32-bit build (the one players
+# get) under 32-bit Wine, natively where this machine runs 32-bit programs,
+# elsewhere inside an emulated PC (scripts/pc32), the emulated PC's own checks,
+# the sanitizer builds, bounded fuzz runs, and the release built a second time
+# elsewhere and compared byte for byte. The last lines say what ran and where.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=scripts/setup.sh
@@ -41,13 +41,40 @@ echo "== Windows tests, 64-bit build, under 64-bit Wine"
 veltrane_wine_env 64
 run_ctest windows64 --test-dir "$root/build/windows64"
 
+echo "== The emulated PC's own checks (scripts/pc32)"
+"$root/tests/pc32/pc32_test.sh" "$root" | tee "$logs/pc32"
+pc32_checks=$(sed -n 's/^scripts\/pc32 checks: \([0-9]*\) ran.*/\1/p' "$logs/pc32")
+
 echo "== Windows tests, 32-bit build (the one players get), under 32-bit Wine"
+# The file these tests load must be the one in the release zip.
+# shellcheck source=scripts/release.sh
+. "$root/scripts/release.sh"
+zip=$(veltrane_release "$root" "$root/build/windows" "$root/dist")
 if why32=$(veltrane_runs_32bit); then
-    veltrane_wine_env 32
+    where32=natively
+    "$root/tests/windows32.sh" "$root" 2>&1 | tee "$logs/windows32"
+    [ "${PIPESTATUS[0]}" = 0 ] || exit 1
 else
-    echo "($why32: its tests that run Windows programs are reported as skipped)"
+    where32="in the emulated PC"
+    echo "($why32: they run inside an emulated PC, scripts/pc32; a first run builds its kernel and Wine prefix)"
+    started32=$SECONDS
+    "$root/scripts/pc32" --timeout 1800 -- "$root/tests/windows32.sh" "$root" 2>&1 | tee "$logs/windows32"
+    [ "${PIPESTATUS[0]}" = 0 ] || exit 1
+    echo "(the emulated PC ran the 32-bit suite in $((SECONDS - started32)) s, boot included)"
 fi
-run_ctest windows32 --test-dir "$root/build/windows"
+tested_sha=$(sed -n 's/^sha256 of the Veltrane.asi these tests load: \([0-9a-f]*\)$/\1/p' "$logs/windows32")
+listed_sha=$(sed -n 's/^\([0-9a-f]*\)  Veltrane.asi$/\1/p' "$root/dist/SHA256SUMS")
+zipped_sha=$(unzip -p "$zip" Veltrane.asi | sha256sum | cut -d' ' -f1)
+shipped="Veltrane.asi tested: sha256 ${tested_sha:-none}; in $(basename "$zip"): $zipped_sha (SHA256SUMS: ${listed_sha:-none})"
+echo "$shipped"
+if [ -z "$tested_sha" ] || [ "$tested_sha" != "$zipped_sha" ] || [ "$tested_sha" != "$listed_sha" ]; then
+    echo "FAIL: the 32-bit tests did not load the Veltrane.asi of the release zip" >&2
+    exit 1
+fi
+if grep -q '(Skipped)$' "$logs/windows32"; then
+    echo "FAIL: 32-bit Windows tests were skipped $where32" >&2
+    exit 1
+fi
 
 echo "== Unit suite under AddressSanitizer+UBSan and ThreadSanitizer"
 "$root/tests/sanitize.sh"
@@ -62,10 +89,12 @@ echo
 echo "== What ran on this machine"
 report "native unit tests" native
 report "Windows tests, 64-bit build under 64-bit Wine" windows64
-report "Windows tests, 32-bit build under 32-bit Wine" windows32
+report "Windows tests, 32-bit build under 32-bit Wine, $where32" windows32
 if [ -n "${why32:-}" ]; then
-    echo "  not run here: $why32; the 64-bit build ran the same tests."
+    echo "  ($why32)"
 fi
+echo "  $shipped"
+echo "scripts/pc32 checks: $pc32_checks ran"
 echo "sanitizer builds (ASan+UBSan, TSan), bounded fuzz runs, release rebuilt and compared: passed"
-echo "All tests that can run here passed."
+echo "All tests passed."
 echo "ctest: $passed passed, 0 failed, $skipped skipped"

@@ -18,12 +18,13 @@ loads=${LOADS:-21}
 idleRuns=${IDLE_RUNS:-3}
 native=$root/build/c-bench-native
 # The Windows figures come from the 32-bit build where this machine runs
-# 32-bit programs, else from the 64-bit build of the same sources.
+# 32-bit programs, else from the 64-bit build of the same sources: never from
+# the emulated PC (scripts/pc32), whose software CPU says nothing about speed.
 if [ "$(veltrane_runnable_windows_tree)" = windows ]; then
     bits=32 toolchain=mingw-i686 windows=$root/build/c-bench-windows
 else
     bits=64 toolchain=mingw-x86_64 windows=$root/build/c-bench-windows64
-    echo "$(veltrane_runs_32bit || true): measuring the 64-bit build" >&2
+    echo "$(veltrane_runs_32bit || true): measuring the 64-bit build under 64-bit Wine, not the emulated PC" >&2
 fi
 out=$(mktemp -d /tmp/veltrane-bench.XXXXXX)
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))

@@ -2,9 +2,12 @@
 # Installs what the build and the tests need on Debian 12, when missing, and
 # answers the one question the scripts ask of the machine: can it run 32-bit
 # programs? Sourced by run.sh, test.sh, bench/run.sh and the Wine wrappers.
-# Elsewhere, install by hand: CMake 3.20+, g++ 12+, GoogleTest and Google
-# Benchmark, clang with libFuzzer, mingw-w64 for i686 and x86_64, 64-bit Wine,
-# where 32-bit programs run 32-bit Wine, and zip, unzip and git for the release.
+# 32-bit Wine is installed on every machine: where the kernel cannot run it,
+# the emulated PC of scripts/pc32 (qemu-system-x86, busybox-static) runs it
+# from this machine's own files. Elsewhere, install by hand: CMake 3.20+,
+# g++ 12+, GoogleTest and Google Benchmark, clang with libFuzzer, mingw-w64
+# for i686 and x86_64, 64-bit and 32-bit Wine, zip, unzip and git for the
+# release, and qemu-system-x86 and busybox-static for the emulated PC.
 set -euo pipefail
 
 # The smallest 32-bit x86 Linux program: an ELF header, one program header and
@@ -42,12 +45,9 @@ veltrane_runs_32bit() {
 veltrane_missing_packages() {
     local wanted=(cmake g++ make libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev
                   g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-                  libinih-dev pkg-config python3 wine wine64
+                  libinih-dev pkg-config python3 wine wine64 wine32:i386
                   zip unzip git
-                  xvfb imagemagick)
-    if veltrane_runs_32bit >/dev/null; then
-        wanted+=(wine32:i386)
-    fi
+                  qemu-system-x86 busybox-static xvfb xauth imagemagick)
     local package
     for package in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || echo "$package"
@@ -100,6 +100,27 @@ veltrane_runnable_windows_tree() {
     if veltrane_runs_32bit >/dev/null; then echo windows; else echo windows64; fi
 }
 
+# In the emulated PC (scripts/pc32) the home folder vanishes with the guest:
+# the 32-bit prefix is made once and kept in the folder shared with the host,
+# then used through the guest's cached view of that folder, where Wine's
+# writes stay in the guest's memory. Made in the guest's memory and copied
+# over in one go (about 50 s; made in the shared folder itself, its many
+# small writes took minutes), under another name renamed when complete, so a
+# guest stopped halfway leaves none.
+veltrane_pc32_prefix() {
+    local kept=$VELTRANE_PC32_SHARE/wineprefix32 made
+    [ -d "$kept" ] && return 0
+    echo "Creating the 32-bit Wine prefix, kept in $kept..." >&2
+    made=$(mktemp -d)/wineprefix32
+    WINEPREFIX=$made WINEARCH=win32 wine wineboot -i >/dev/null 2>&1 || true
+    WINEPREFIX=$made wineserver -w || true
+    [ -f "$made/system.reg" ] || { echo "no Wine prefix was made in $made" >&2; return 1; }
+    rm -rf "$kept.new"
+    cp -a "$made" "$kept.new"
+    rm -rf "$made"
+    mv "$kept.new" "$kept"
+}
+
 # Sets up Wine for one width (32 or 64) in a prefix of its own, and puts the
 # command that runs a Windows program of that width in VELTRANE_WINE. The
 # first start creates the prefix (about 20 s).
@@ -114,7 +135,12 @@ veltrane_wine_env() {
         VELTRANE_WINE=/usr/lib/wine/wine64
         [ -x "$VELTRANE_WINE" ] || VELTRANE_WINE=wine64
     else
-        export WINEPREFIX="${VELTRANE_WINEPREFIX32:-$HOME/.wine-veltrane}" WINEARCH=win32
+        local home32=$HOME/.wine-veltrane
+        if [ -n "${VELTRANE_PC32_SHARE:-}" ] && [ -z "${VELTRANE_WINEPREFIX32:-}" ]; then
+            veltrane_pc32_prefix
+            home32=$VELTRANE_PC32_SHARE_VIEW/wineprefix32
+        fi
+        export WINEPREFIX="${VELTRANE_WINEPREFIX32:-$home32}" WINEARCH=win32
         VELTRANE_WINE=wine
     fi
     if [ ! -d "$WINEPREFIX" ]; then
