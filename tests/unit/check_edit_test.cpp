@@ -1,4 +1,5 @@
 #include "tools/common/ini_edit.h"
+#include "tools/common/safe_replace.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/common/ini_edit.h"
+#include "tools/common/safe_replace.h"
 
 namespace veltrane {
 

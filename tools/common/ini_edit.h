@@ -1,11 +1,8 @@
 // veltrane-check --set: changes one setting in the player's file, leaving
-// every other byte as it was, and replaces the file so that a failure at any
-// point leaves the original whole.
+// every other byte as it was.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,21 +28,5 @@ std::optional<SettingEdit> parseEditRequest(std::string_view request, std::strin
 /// its section, which is made at the end when missing. Line endings follow
 /// the file's own; a new file gets CR LF.
 std::string applyEdit(std::string_view bytes, const SettingEdit &edit);
-
-/// The two steps of a safe replace; a test swaps either for one that fails.
-struct FileSteps {
-    /// Writes the whole new content to a new file; false on any failure.
-    std::function<bool(const std::filesystem::path &, std::string_view)> write;
-    /// Moves the new file over the old one in one step; false on failure.
-    std::function<bool(const std::filesystem::path &from, const std::filesystem::path &to)> moveOver;
-};
-
-/// Writing with the C++ library and moving with the system's rename.
-FileSteps realFileSteps();
-
-/// Writes bytes to a new file beside target, then moves it over target. On
-/// failure the new file is removed, target is untouched and error says why.
-bool replaceFileSafely(const std::filesystem::path &target, std::string_view bytes, const FileSteps &steps,
-                       std::string &error);
 
 } // namespace veltrane

@@ -15,6 +15,7 @@
 #include "config/ini_document.h"
 #include "config/settings.h"
 #include "tools/common/ini_edit.h"
+#include "tools/common/safe_replace.h"
 #include "tools/common/ini_findings.h"
 
 namespace veltrane {

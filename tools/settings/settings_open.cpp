@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "tools/common/ini_edit.h"
+#include "tools/common/safe_replace.h"
 #include "tools/settings/settings_window.h"
 
 namespace veltrane::gui {

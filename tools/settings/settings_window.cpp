@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tools/common/ini_edit.h"
+#include "tools/common/safe_replace.h"
 #include "tools/settings/settings_ids.h"
 #include "tools/settings/settings_open.h"
 #include "tools/settings/settings_text.h"
