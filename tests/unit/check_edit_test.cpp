@@ -27,7 +27,7 @@ std::string readFile(const std::string &path)
 
 const std::string commented = "; Veltrane settings\r\n"
                               "[KeysConfig]\r\n"
-                              "RainModeKey = 114      ; F3: rain\r\n"
+                              "RainModeKey = 114      ; F3 (0x72): rain\r\n"
                               "FogModeKey = 117\r\n"
                               "\r\n"
                               "; switches\r\n"
@@ -56,7 +56,10 @@ struct EditCase {
     std::string after;
 };
 
-void PrintTo(const EditCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const EditCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class Edits : public testing::TestWithParam<EditCase> {};
 
@@ -82,15 +85,23 @@ TEST_P(Edits, ChangeOnlyTheSettingAndTheModuleReadsIt)
         std::string error;
         const auto edit = parseEditRequest(request, error);
         ASSERT_TRUE(edit) << error;
-        EXPECT_EQ(intSetting(document, edit->setting->section, edit->setting->key, -1), edit->value) << request;
+        EXPECT_EQ(intSetting(document, edit->setting->section, edit->setting->key, -1), edit->value)
+            << request;
     }
     EXPECT_FALSE(std::filesystem::exists(file.path + ".veltrane-check-new"));
 }
 
+// The sample's own lines, as a player has them.
+const std::string sample = "[KeysConfig]\r\n"
+                           "DebugCameraKey = 8     ; Backspace (0x08): debug camera on/off\r\n"
+                           "RainModeKey = 114      ; F3 (0x72): rain on/off\r\n"
+                           "[Gameplay]\r\n"
+                           "SkipNIS = 0            ; 1 = skip the in-game cutscenes\r\n";
+
 // clang-format off
 const EditCase editCases[] = {
-    {"hotkey by name keeps the comment's column", commented, {"RainModeKey=F9"},
-     commentedWith(3, "RainModeKey = 120      ; F9\r", false)},
+    {"hotkey by name: the sample's key name and code follow, the rest stays", commented, {"RainModeKey=F9"},
+     commentedWith(3, "RainModeKey = 120      ; F9 (0x78): rain\r", false)},
     {"a shorter code gets a comment of its own", commented, {"FogModeKey=page up"},
      commentedWith(4, "FogModeKey = 33 ; Page Up\r", false)},
     {"a switch keeps its comment; key names in any case", commented, {"skipnis=1"},
@@ -98,13 +109,44 @@ const EditCase editCases[] = {
     {"a missing hotkey goes at the end of its section", commented, {"DriftModeKey=0x4B"},
      commentedWith(4, "DriftModeKey = 75 ; K\r", true)},
     {"several edits at once", commented, {"MusicToSkip=2", "RainModeKey=114"},
-     "; Veltrane settings\r\n[KeysConfig]\r\nRainModeKey = 114      ; F3\r\nFogModeKey = 117\r\n\r\n"
+     "; Veltrane settings\r\n[KeysConfig]\r\nRainModeKey = 114      ; F3 (0x72): rain\r\nFogModeKey = 117\r\n\r\n"
          "; switches\r\n[Gameplay]\r\nSkipNIS = 0            ; cutscenes\r\nMusicToSkip = 2\r\n"},
+    {"the sample: a wider code keeps the comment's column", sample, {"DebugCameraKey=F9", "RainModeKey=8"},
+     "[KeysConfig]\r\nDebugCameraKey = 120   ; F9 (0x78): debug camera on/off\r\n"
+         "RainModeKey = 8        ; Backspace (0x08): rain on/off\r\n[Gameplay]\r\n"
+         "SkipNIS = 0            ; 1 = skip the in-game cutscenes\r\n"},
+    {"the tool's own comment is renamed", "[KeysConfig]\nRainModeKey = 120 ; F9\n", {"RainModeKey=F1"},
+     "[KeysConfig]\nRainModeKey = 112 ; F1\n"},
+    {"a player's note stays, even one starting with the key's name",
+     "[KeysConfig]\nRainModeKey = 114 ; F3 is on my wheel button 4\nFogModeKey = 117 ; wheel button 5\n",
+     {"RainModeKey=F9", "FogModeKey=F1"},
+     "[KeysConfig]\nRainModeKey = 120 ; F3 is on my wheel button 4\nFogModeKey = 112 ; wheel button 5\n"},
+    {"a note the module reads as part of the value stays a note", "[Gameplay]\nSkipNIS = 0 // off for now // cutscenes\n",
+     {"SkipNIS=1"}, "[Gameplay]\nSkipNIS = 1 // off for now // cutscenes\n"},
+    {"a value that is all note keeps it", "[Gameplay]\nSkipNIS = // off // cutscenes\nSkipMovie = x//y\n",
+     {"SkipNIS=1", "SkipMovie=1"}, "[Gameplay]\nSkipNIS = 1 // off // cutscenes\nSkipMovie = 1//y\n"},
+    {"a new line never splits a line at its byte 0x1A", "[Gameplay]\r\nSkipNIS = 1\x1A ; cutscenes\r\n",
+     {"MusicToSkip=2"}, "[Gameplay]\r\nMusicToSkip = 2\r\nSkipNIS = 1\x1A ; cutscenes\r\n"},
+    {"a header cut by a byte 0x1A gets a block before it", "[Gameplay]\x1A ; switches\n", {"SkipNIS=1"},
+     "[Gameplay]\nSkipNIS = 1\n[Gameplay]\x1A ; switches\n"},
+    {"a new section goes before the first header when the last line is cut",
+     "; mine\n[Gameplay]\nSkipNIS = 1\x1A ; cutscenes\n", {"RainModeKey=F9"},
+     "; mine\n[KeysConfig]\nRainModeKey = 120 ; F9\n\n[Gameplay]\nSkipNIS = 1\x1A ; cutscenes\n"},
+    {"the line cut by 0x1A itself: no comment inside it", "[KeysConfig]\nRainModeKey = 114\x1A ; F3\n",
+     {"RainModeKey=F9"}, "[KeysConfig]\nRainModeKey = 120\x1A ; F3\n"},
+    {"a CR-only file gets Windows line ends", "[KeysConfig]\rRainModeKey = 114 ; F3\r", {"RainModeKey=F9"},
+     "[KeysConfig]\rRainModeKey = 114 ; F3\r\n\r\n[KeysConfig]\r\nRainModeKey = 120 ; F9\r\n"},
+    {"a line holding a lone CR keeps the line it hides", "[KeysConfig]\r\nDriftModeKey = 75 ; K\rRainModeKey = 120\r\n",
+     {"DriftModeKey=F1"}, "[KeysConfig]\r\nDriftModeKey = 112 ; F1\rRainModeKey = 120\r\n"},
+    {"a value running on after a lone CR", "[KeysConfig]\nRainModeKey = 114\rFogModeKey = 5\n", {"RainModeKey=F9"},
+     "[KeysConfig]\nRainModeKey = 120\rFogModeKey = 5\n"},
+    {"new lines end as most lines do, not as the first", "[Gameplay]\nSkipNIS = 0\r\nSkipMovie = 0\r\n",
+     {"MusicToSkip=2"}, "[Gameplay]\nSkipNIS = 0\r\nSkipMovie = 0\r\nMusicToSkip = 2\r\n"},
     {"a missing section is made, with LF endings", "[KeysConfig]\nRainModeKey = 114\n", {"SkipNIS=1"},
      "[KeysConfig]\nRainModeKey = 114\n\n[Gameplay]\nSkipNIS = 1\n"},
     {"the block the module reads, not the shadowed one", "[gameplay]\r\nSkipNIS = 0\r\n[Gameplay]\r\n",
      {"SkipNIS=1"}, "[gameplay]\r\nSkipNIS = 0\r\n[Gameplay]\r\nSkipNIS = 1\r\n"},
-    {"a key without '=' gets one", "[Gameplay]\nSkipNIS\n", {"SkipNIS=1"}, "[Gameplay]\nSkipNIS = 1\n"},
+    {"a key without '=' gets one", "[Gameplay]\nSkipNIS ; mine\n", {"SkipNIS=1"}, "[Gameplay]\nSkipNIS = 1 ; mine\n"},
     {"a last line without line feed", "[Gameplay]\nSkipNIS = 0", {"MusicToSkip=2"},
      "[Gameplay]\nSkipNIS = 0\nMusicToSkip = 2\n"},
     {"no file yet", "", {"RainModeKey=F9"}, "[KeysConfig]\r\nRainModeKey = 120 ; F9\r\n"},
@@ -117,14 +159,27 @@ INSTANTIATE_TEST_SUITE_P(CheckEditTest, Edits, testing::ValuesIn(editCases));
 
 TEST(CheckEditTest, RefusedValuesWriteNothing)
 {
-    for (const char *request : {"RainModeKey=F99", "RainModeKey=300", "RainModeKey=", "SkipNIS=2", "SkipNIS=on",
-                                "MusicToSkip=0", "SkipMovies=1", "RainModeKey"}) {
+    for (const char *request : {"RainModeKey=F99", "RainModeKey=300", "RainModeKey=", "SkipNIS=2",
+                                "SkipNIS=on", "MusicToSkip=0", "SkipMovies=1", "RainModeKey"}) {
         const TempFile file("refused.ini", commented);
         std::ostringstream out;
         EXPECT_EQ(runCheckTool({"--set", request, file.path}, out), UsageError) << request;
         EXPECT_EQ(readFile(file.path), commented) << request;
         EXPECT_NE(out.str().find("Nothing was written"), std::string::npos) << out.str();
     }
+}
+
+TEST(CheckEditTest, AnEditThatCannotKeepEveryLineIsRefusedWithItsReason)
+{
+    // No header to put a new section before, and a last line that goes on past its byte 0x1A.
+    const std::string cut = "RainModeKey = 5\x1A ; mine\n";
+    std::string error;
+    EXPECT_EQ(applyEdit(cut, {&settingLookups[0], 120}, error), std::nullopt);
+    EXPECT_NE(error.find("Ctrl+Z"), std::string::npos) << error;
+    const TempFile file("cut.ini", cut);
+    std::ostringstream out;
+    EXPECT_EQ(runCheckTool({"--set", "FogModeKey=F1", file.path}, out), UsageError) << out.str();
+    EXPECT_EQ(readFile(file.path), cut);
 }
 
 TEST(CheckEditTest, AUtf16FileIsNotEdited)

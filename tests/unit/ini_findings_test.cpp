@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "tests/unit/test_paths.h"
 #include "tools/check/check_command.h"
+#include "tools/check/check_report.h"
 
 namespace veltrane {
 namespace {
@@ -22,9 +24,15 @@ struct Expected {
     std::size_t line;
 };
 
-bool operator==(const Expected &a, const Expected &b) { return a.kind == b.kind && a.line == b.line; }
+bool operator==(const Expected &a, const Expected &b)
+{
+    return a.kind == b.kind && a.line == b.line;
+}
 
-void PrintTo(const Expected &e, std::ostream *out) { *out << "{kind " << static_cast<int>(e.kind) << ", line " << e.line << "}"; }
+void PrintTo(const Expected &e, std::ostream *out)
+{
+    *out << "{kind " << static_cast<int>(e.kind) << ", line " << e.line << "}";
+}
 
 struct FindingCase {
     const char *name;
@@ -34,7 +42,10 @@ struct FindingCase {
     const char *saying; ///< a few words the first finding must hold, or ""
 };
 
-void PrintTo(const FindingCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const FindingCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 std::string utf16(const std::string &ascii, bool littleEndian, bool mark)
 {
@@ -72,24 +83,34 @@ TEST_P(Findings, NameEveryPitfallWithItsLineAndTheRightExitStatus)
     EXPECT_EQ(found, c.findings);
     if (*c.saying && !analysis.findings.empty()) {
         const Finding &first = analysis.findings.front();
-        EXPECT_NE((first.what + " " + first.fix).find(c.saying), std::string::npos) << first.what << "\n" << first.fix;
+        EXPECT_NE((first.what + " " + first.fix).find(c.saying), std::string::npos) << first.what << "\n"
+                                                                                    << first.fix;
     }
 
     std::string output;
     EXPECT_EQ(exitStatusFor(c.text, output), c.exit) << output;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
-        EXPECT_LE(line.size(), 80u) << line;
+        EXPECT_LE(characterCount(line), 80u) << line;
 }
 
 const std::string newPlayersFile = "[gameplay]\nSkipNIS = 1\n[Gameplay]\nSkipMovie = 1\nSkipMovies = 1\n"
-                                 "[KeysConfig]\nRainModeKey = 114\nFogModeKey = 114\nSkipNIS = 1\n"
-                                 "DriftModeKey = 300\n";
+                                   "[KeysConfig]\nRainModeKey = 114\nFogModeKey = 114\nSkipNIS = 1\n"
+                                   "DriftModeKey = 300\n";
 
 // A block the module never reads, [KeysConfig] read at line 9.
-const std::string hiddenBlock = "[keysconfig]\nRainModeKey = 116\nFogKey = 117\nSkipNIS = 1\nDriftModeKey = 300\n"
-                                "AutoDriveMode = F7\nturn fog on\nSkipMusicKey = 84 T\n[KeysConfig]\n"
-                                "RainModeKey = 112\n";
+const std::string hiddenBlock =
+    "[keysconfig]\nRainModeKey = 116\nFogKey = 117\nSkipNIS = 1\nDriftModeKey = 300\n"
+    "AutoDriveMode = F7\nturn fog on\nSkipMusicKey = 84 T\n[KeysConfig]\n"
+    "RainModeKey = 112\n";
+
+// The sample as a player saves it with an editor that ends lines with CR alone.
+std::string sampleWithLoneCrs()
+{
+    std::string text = readFile(VELTRANE_SAMPLE_INI);
+    std::replace(text.begin(), text.end(), '\n', '\r');
+    return text;
+}
 
 // clang-format off
 const FindingCase findingCases[] = {
@@ -127,6 +148,19 @@ const FindingCase findingCases[] = {
      "UTF-16"},
     {"byte 0x1A hides the lines after it", "[Gameplay]\nSkipNIS = 1\n\x1A\nSkipMovie = x\n",
      {{K::EndOfFileByte, 3}}, 3, "line 4 on"},
+    {"byte 0x1A inside a line names the line after it", "[Gameplay]\nSkipNIS = 1\x1A ; x\nSkipMovie = x\n",
+     {{K::EndOfFileByte, 2}}, 3, "the rest of this line and anything from line 3 on"},
+    {"a lone CR hides the setting after it", "[KeysConfig]\nDriftModeKey = 75 ; K\rRainModeKey = 120\n",
+     {{K::EditorLineBreak, 3}}, 3, "lines 2 to 3 are one line to it (its line 2), so it never reads RainModeKey"},
+    {"lone CRs: the editor's line numbers", "[Gameplay]\r\n; a\rb\r\nSkipNIS = 2\r\n",
+     {{K::EditorLineBreak, 3}, {K::SwitchNotZeroOrOne, 4}}, 3, "never reads this line"},
+    {"a lone CR between comments hides nothing but moves the lines", "[Gameplay]\n; a\r; b\nSkipNIS = 2\n",
+     {{K::SwitchNotZeroOrOne, 4}}, 3, ""},
+    {"a lone CR that makes a header a key", "[Gameplay] // a\r // b\nSkipNIS = 1\n",
+     {{K::EditorLineBreak, 1}, {K::BeforeAnyHeader, 1}, {K::BeforeAnyHeader, 3}}, 3,
+     "reads otherwise than line 1 looks"},
+    {"the sample saved with lone CRs", sampleWithLoneCrs(), {{K::EditorLineBreak, 12}}, 3,
+     "never reads [KeysConfig], DriftModeKey, DebugCameraKey"},
     {"a final 0x1A hides nothing", "[Gameplay]\nSkipNIS = 1\n\x1A", {}, 0, ""},
     {"NUL byte in a key", std::string("[Gameplay]\nSkip\0NIS = 1\n", 24),
      {{K::NulBytes, 2}, {K::UnknownKey, 2}}, 3, "NUL"},
@@ -163,12 +197,15 @@ TEST(IniFindingsTest, LinesOfAShadowedBlockSayWhatTheModuleUsesInsteadAndNeverRe
         said[finding.line] += finding.what + " Fix: " + finding.fix + "\n";
     }
     EXPECT_NE(said[2].find("RainModeKey = 116 is never read: the module uses 112, F1, from line 10."),
-              std::string::npos) << said[2];
+              std::string::npos)
+        << said[2];
     EXPECT_NE(said[2].find("keep the one RainModeKey line you mean, under [KeysConfig] (line 9)."),
-              std::string::npos) << said[2];
+              std::string::npos)
+        << said[2];
     EXPECT_NE(said[3].find("did you mean FogModeKey?"), std::string::npos) << said[3];
     EXPECT_NE(said[5].find("DriftModeKey = 300 is never read: the module uses 75, K, the default."),
-              std::string::npos) << said[5];
+              std::string::npos)
+        << said[5];
     EXPECT_NE(said[5].find("move this line under [KeysConfig] (line 9)."), std::string::npos) << said[5];
     EXPECT_NE(said[6].find("would refuse to load, were this block read"), std::string::npos) << said[6];
     EXPECT_NE(said[6].find("AutoDriveMode = 118"), std::string::npos) << said[6];
@@ -178,7 +215,8 @@ TEST(IniFindingsTest, LinesOfAShadowedBlockSayWhatTheModuleUsesInsteadAndNeverRe
     EXPECT_TRUE(refused.refusesToLoad);
     ASSERT_EQ(refused.findings.size(), 3u);
     EXPECT_NE(refused.findings[2].what.find("the module reads line 2 instead, and cannot read its value"),
-              std::string::npos) << refused.findings[2].what;
+              std::string::npos)
+        << refused.findings[2].what;
 }
 
 TEST(IniFindingsTest, AMillionMistakesListAFewAndCountTheRest)
@@ -190,6 +228,49 @@ TEST(IniFindingsTest, AMillionMistakesListAFewAndCountTheRest)
     EXPECT_EQ(analysis.findings.size(), ListedPerKind);
     EXPECT_EQ(analysis.unlisted[static_cast<std::size_t>(FindingKind::UnknownKey)], 1000 - ListedPerKind);
     EXPECT_EQ(analysis.total(), 1000u);
+}
+
+TEST(IniFindingsTest, FindingsCarryTheModulesLineWhereTheEditorsDiffers)
+{
+    const std::string text = "[Gameplay]\r; a\r\nSkipNIS = 2\n";
+    const Analysis analysis = analyseIni(text, moduleDocument(text));
+    ASSERT_EQ(analysis.findings.size(), 1u);
+    EXPECT_EQ(analysis.findings[0].line, 3u);
+    EXPECT_EQ(analysis.findings[0].moduleLine, 2u);
+    std::string output;
+    exitStatusFor(text, output);
+    EXPECT_NE(output.find("Line 3 (line 2 for the module): \"SkipNIS = 2\""), std::string::npos) << output;
+}
+
+TEST(IniFindingsTest, NamesFromTheFileReachTheTerminalEscapedAndCut)
+{
+    const std::string text =
+        "[\x1B[2J\x1B[HGame]\nkey = 1\n[Gameplay]\n" + std::string(100000, 'k') + "\r\x9B = 1\n";
+    std::string output;
+    EXPECT_EQ(exitStatusFor(text, output), 3);
+    EXPECT_LT(output.size(), 4000u);
+    for (const char byte : output)
+        EXPECT_TRUE(byte == '\n' || (static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7F &&
+                                     static_cast<unsigned char>(byte) != 0x9B))
+            << static_cast<int>(static_cast<unsigned char>(byte));
+    EXPECT_NE(output.find("[\\x1B[2J\\x1B[HGame]"), std::string::npos) << output;
+}
+
+TEST(IniFindingsTest, UTF8IsCutBetweenCharacters)
+{
+    std::string japanese;
+    for (int i = 0; i < 100; ++i)
+        japanese += "\xE6\x97\xA5"; // 日
+    EXPECT_EQ(escapedLine(japanese), japanese.substr(0, 60 * 3) + "...");
+    // A cut character, a C1 control and a direction mark are bytes to escape.
+    EXPECT_EQ(escapedLine("a\xE6\x97"), "a\\xE6\\x97");
+    EXPECT_EQ(escapedLine("\xC2\x9B\xE2\x80\xAE"), "\\xC2\\x9B\\xE2\\x80\\xAE");
+    const std::string lines = wrapped("word " + japanese, 2, 40);
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_LE(characterCount(line), 40u) << line;
+        EXPECT_EQ(escapedText(line, 100), line) << "a character cut in two: " << line;
+    }
 }
 
 TEST(IniFindingsTest, EscapedLinesFitATerminal)

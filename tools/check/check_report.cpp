@@ -5,6 +5,7 @@
 
 #include "config/config_file.h"
 #include "config/settings.h"
+#include "tools/common/ini_text.h"
 #include "tools/common/setting_names.h"
 
 namespace veltrane {
@@ -36,6 +37,7 @@ const char *kindName(FindingKind kind)
     case FindingKind::NoEquals: return "lines without \"=\"";
     case FindingKind::IgnoredLine: return "lines in ignored blocks";
     case FindingKind::UnreachableFolder: return "folders the module cannot read from";
+    case FindingKind::EditorLineBreak: return "lines an editor breaks and the module does not";
     }
     return "findings";
 }
@@ -48,36 +50,43 @@ std::string wrapped(std::string_view text, std::size_t indent, std::size_t width
         return wrapped(text.substr(0, feed), indent, width) +
                wrapped(text.substr(feed + 1), indent + 2, width);
     const std::string margin(indent, ' ');
+    const std::size_t room = width > indent ? width - indent : 1;
     std::string result;
     std::string line = margin;
+    std::size_t columns = indent; // characters, so UTF-8 text is never cut inside a character
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t space = text.find(' ', at);
         std::string_view word =
             text.substr(at, space == std::string_view::npos ? std::string_view::npos : space - at);
         at = space == std::string_view::npos ? text.size() : space + 1;
-        if (word.empty())
-            continue;
+        std::size_t wordColumns = characterCount(word);
         // A path or a long value has no spaces: it is cut where the line ends.
-        for (std::string_view piece = word; piece.size() + indent > width;
-             piece.remove_prefix(width - indent)) {
-            if (line.size() > indent)
+        while (wordColumns > room) {
+            if (columns > indent)
                 result += line + "\n";
-            result += margin + std::string(piece.substr(0, width - indent)) + "\n";
+            const std::size_t cut = bytesOfCharacters(word, room);
+            result += margin + std::string(word.substr(0, cut)) + "\n";
             line = margin;
-            word = piece.substr(width - indent);
+            columns = indent;
+            word.remove_prefix(cut);
+            wordColumns -= room;
         }
         if (word.empty())
             continue;
-        if (line.size() > indent && line.size() + 1 + word.size() > width) {
+        if (columns > indent && columns + 1 + wordColumns > width) {
             result += line + "\n";
             line = margin;
+            columns = indent;
         }
-        if (line.size() > indent)
+        if (columns > indent) {
             line += ' ';
+            ++columns;
+        }
         line += word;
+        columns += wordColumns;
     }
-    if (line.size() > indent)
+    if (columns > indent)
         result += line + "\n";
     return result;
 }
@@ -85,11 +94,22 @@ std::string wrapped(std::string_view text, std::size_t indent, std::size_t width
 void printFindings(std::ostream &out, const Analysis &analysis)
 {
     for (const Finding &finding : analysis.findings) {
-        if (finding.line == 0)
+        if (finding.line == 0) {
             out << "The whole file:\n";
-        else
-            out << "Line " << finding.line << (finding.ignoredBlock ? ", in an ignored block" : "")
-                << (finding.shown.empty() ? ":\n" : ": \"" + finding.shown + "\"\n");
+        } else {
+            // The line a player's editor shows; the module's own count where lone CRs make them differ.
+            std::string where = "Line " + std::to_string(finding.line);
+            if (finding.moduleLine != 0 && finding.moduleLine != finding.line)
+                where += " (line " + std::to_string(finding.moduleLine) + " for the module)";
+            where += finding.ignoredBlock ? ", in an ignored block:" : ":";
+            const std::string quote = "\"" + finding.shown + "\"";
+            if (finding.shown.empty())
+                out << where << "\n";
+            else if (characterCount(where) + 1 + characterCount(quote) <= OutputColumns)
+                out << where << " " << quote << "\n";
+            else
+                out << where << "\n  " << quote << "\n";
+        }
         out << wrapped(finding.what, 2) << wrapped("Fix: " + finding.fix, 2);
     }
     for (std::size_t kind = 0; kind < FindingKinds; ++kind)
@@ -110,17 +130,21 @@ void printSettings(std::ostream &out, const IniDocument &document)
             out << "[" << currentSection << "]\n";
         }
         const std::string raw = document.get(lookup.section, lookup.key, NotInFile);
-        char row[160];
+        // Built as a string: a value's UTF-8 must never be cut inside a character.
+        std::string row = "  " + std::string(lookup.key);
+        row.append(row.size() < 18 ? 18 - row.size() : 0, ' ');
         try {
             const std::int32_t value = intSetting(document, lookup.section, lookup.key, lookup.defaultValue);
             read.*lookup.field = value;
-            std::snprintf(row, sizeof row, "  %-16s = %-11d %-28s %s\n", lookup.key, static_cast<int>(value),
-                          valueMeaning(lookup, value).c_str(), raw == NotInFile ? "(default)" : "(from file)");
+            char cells[96];
+            std::snprintf(cells, sizeof cells, " = %-11d %-28s %s\n", static_cast<int>(value),
+                          valueMeaning(lookup, value).c_str(),
+                          raw == NotInFile ? "(default)" : "(from file)");
+            row += cells;
         } catch (const std::exception &error) {
             allRead = false;
-            std::snprintf(row, sizeof row, "  %-16s cannot be read: \"%s\" (%s)\n", lookup.key,
-                          escapedLine(raw).c_str(),
-                          dynamic_cast<const std::out_of_range *>(&error) ? "too large" : "not a number");
+            row += " cannot be read: \"" + escapedText(raw, 24) + "\" (" +
+                   (dynamic_cast<const std::out_of_range *>(&error) ? "too large" : "not a number") + ")\n";
         }
         out << row;
     }

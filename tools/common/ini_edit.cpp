@@ -1,5 +1,10 @@
 #include "tools/common/ini_edit.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
 #include "config/config_file.h"
 #include "config/ini_document.h"
 #include "tools/common/ini_text.h"
@@ -38,17 +43,130 @@ std::optional<std::int32_t> wholeNumber(std::string_view text)
     return std::nullopt;
 }
 
-std::string valueText(const SettingEdit &edit)
-{
-    return std::to_string(edit.value);
-}
-
-// One line of the file: where it starts, ends (before its line feed) and what it is.
+// One line of the file: where it starts, ends (before its line feed, or at a
+// byte 0x1A) and what it is.
 struct Line {
     std::size_t start;
     std::size_t end;
     IniLine read;
 };
+
+// New lines end as most lines of the file do, with CR LF or with LF: never
+// with a lone CR, which the module would not see as a line end. A file with
+// neither gets Windows line ends.
+std::string usualEnding(std::string_view bytes)
+{
+    std::size_t feeds = 0, windows = 0;
+    for (std::size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1))
+        ++(at > 0 && bytes[at - 1] == '\r' ? windows : feeds);
+    return feeds > windows ? "\n" : "\r\n";
+}
+
+// What ends a line that has no line feed yet, so that one can follow it: a
+// lone CR only lacks its line feed.
+std::string endingAfter(std::string_view before, const std::string &ending)
+{
+    if (before.empty() || before.back() == '\n')
+        return "";
+    return before.back() == '\r' ? "\n" : ending;
+}
+
+// The code a hotkey's value stood for: the number the module reads from it,
+// or the key a name such as "F3" names.
+std::optional<std::int32_t> codeOf(std::string_view value)
+{
+    try {
+        std::size_t used = 0;
+        const bool hex = value.size() >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+        const std::int32_t code = parseInt32(value, hex ? 16 : 10, &used);
+        if (used > 0)
+            return code;
+    } catch (const std::exception &) {
+    }
+    return virtualKeyCode(value);
+}
+
+// The text after a hotkey's value with the key's name brought up to date
+// where the tool or the sample wrote it: a comment that is only the old key's
+// name ("; F3"), or starts with it and its code ("; F3 (0x72): rain on/off"),
+// gets the new name and code; the rest of the comment stays. Any other
+// comment, even one that starts with the name ("; F3 is on my wheel"), is the
+// player's own, and stays as it is.
+std::string renamedKeyComment(std::string_view tail, std::optional<std::int32_t> oldCode,
+                              std::int32_t newCode)
+{
+    std::size_t at = tail.find_first_not_of(" \t");
+    if (!oldCode || at == std::string_view::npos)
+        return std::string(tail);
+    if (tail[at] == ';')
+        at += 1;
+    else if (tail.substr(at, 2) == "//")
+        at += 2;
+    else
+        return std::string(tail);
+    at = std::min(tail.find_first_not_of(" \t", at), tail.size());
+    const std::string oldName = virtualKeyName(*oldCode);
+    if (tail.substr(at, oldName.size()) != oldName)
+        return std::string(tail);
+    const std::size_t nameEnd = at + oldName.size();
+    // The tool's form: nothing else on the line as an editor shows it.
+    const std::string_view after = tail.substr(nameEnd, tail.find('\r', nameEnd) - nameEnd);
+    if (after.find_first_not_of(" \t") == std::string_view::npos)
+        return std::string(tail.substr(0, at)) + virtualKeyName(newCode) + std::string(tail.substr(nameEnd));
+    // The sample's form: the code follows, in hexadecimal.
+    char oldForm[16], newForm[16];
+    std::snprintf(oldForm, sizeof oldForm, " (0x%02X)", static_cast<unsigned>(*oldCode));
+    std::snprintf(newForm, sizeof newForm, " (0x%02X)", static_cast<unsigned>(newCode));
+    if (!equalIgnoringCase(tail.substr(nameEnd, std::strlen(oldForm)), oldForm))
+        return std::string(tail);
+    return std::string(tail.substr(0, at)) + virtualKeyName(newCode) + newForm +
+           std::string(tail.substr(nameEnd + std::strlen(oldForm)));
+}
+
+// The line the module reads for the setting, with its value changed. Only the
+// number goes: what follows it that a player reads as a comment or as another
+// line ("0 // off for now", a lone CR) stays, as the module ignores it after
+// the number. A hotkey's comment gets the new key's name.
+std::string editedLine(std::string_view raw, const IniLine &read, const SettingEdit &edit, bool lineGoesOn)
+{
+    const std::string value = std::to_string(edit.value);
+    std::size_t from, to;
+    std::string replacement;
+    if (read.hasEquals) {
+        from = static_cast<std::size_t>(read.value.data() - raw.data());
+        const std::size_t valueEnd = from + read.value.size();
+        std::size_t stop = valueEnd;
+        for (std::size_t i = from; i < valueEnd; ++i)
+            if (raw[i] == '\r' || raw.substr(i, 2) == "//") {
+                stop = i;
+                break;
+            }
+        to = stop;
+        while (to > from && isIniSpace(raw[to - 1]))
+            --to;
+        replacement = (read.value.empty() && from > 0 && raw[from - 1] == '=' ? " " : "") + value;
+        if (to == from && stop < valueEnd)
+            replacement += ' '; // "= // note" keeps its note apart from the number
+    } else {
+        from = to = static_cast<std::size_t>(read.name.data() - raw.data()) + read.name.size();
+        replacement = " = " + value;
+    }
+    const bool hotkey = std::string_view(edit.setting->section) == "KeysConfig";
+    std::string tail(raw.substr(to));
+    if (hotkey)
+        tail = renamedKeyComment(tail, read.hasEquals ? codeOf(read.value) : std::nullopt, edit.value);
+    // A key code's width changes (8, 114): the spaces before the comment keep
+    // its column, as in the sample. A switch's 0 or 1 keeps its width.
+    const std::size_t spaces = std::min(tail.find_first_not_of(' '), tail.size());
+    if (hotkey && spaces > 0 && spaces < tail.size() && tail[spaces] != '\t' && tail[spaces] != '\r') {
+        const std::size_t column = to + spaces;
+        const std::size_t newEnd = from + replacement.size();
+        tail.replace(0, spaces, column > newEnd ? column - newEnd : 1, ' ');
+    }
+    if (hotkey && tail.find_first_not_of(" \t\r") == std::string::npos && !lineGoesOn)
+        tail = " ; " + virtualKeyName(edit.value) + tail;
+    return std::string(raw.substr(0, from)) + replacement + tail;
+}
 
 } // namespace
 
@@ -95,9 +213,14 @@ std::optional<SettingEdit> parseEditRequest(std::string_view request, std::strin
     return edit;
 }
 
-std::string applyEdit(std::string_view bytes, const SettingEdit &edit)
+std::optional<std::string> applyEdit(std::string_view bytes, const SettingEdit &edit, std::string &error)
 {
     const SettingLookup &setting = *edit.setting;
+    if (looksLikeUtf16(bytes)) {
+        // Byte-wise edits would break its characters in two.
+        error = "The file is saved as UTF-16; save it as ANSI or UTF-8 first.";
+        return std::nullopt;
+    }
     const std::size_t readable = std::min(bytes.find('\x1A'), bytes.size());
     const IniDocument document = moduleDocument(bytes);
     std::string section; // the name the module reads, if the file has one
@@ -115,13 +238,16 @@ std::string applyEdit(std::string_view bytes, const SettingEdit &edit)
         lines.push_back({at, feed, readIniLine(bytes.substr(at, feed - at))});
         at = feed + 1;
     }
-    // New lines end as the file's first line does; a file without one gets CR LF.
-    std::string ending = "\r\n";
-    if (const std::size_t feed = bytes.find('\n'); feed < readable)
-        ending = feed > 0 && bytes[feed - 1] == '\r' ? "\r\n" : "\n";
+    const std::string ending = usualEnding(bytes);
+    // A line the module stops reading at a byte 0x1A goes on for the player
+    // up to its line feed: nothing may be put inside it.
+    const auto cutByEndOfFile = [&](const Line &line) {
+        return line.end < bytes.size() && bytes[line.end] != '\n';
+    };
+    const auto inserted = [&](std::size_t at, const std::string &text) {
+        return std::string(bytes.substr(0, at)) + text + std::string(bytes.substr(at));
+    };
 
-    const std::string value = valueText(edit);
-    const std::string comment = isKeyCode(setting) ? "; " + virtualKeyName(edit.value) : "";
     bool inSection = false, inFirstBlock = false, blockDone = false;
     std::size_t insertAfter = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -146,50 +272,47 @@ std::string applyEdit(std::string_view bytes, const SettingEdit &edit)
             continue;
         // The line the module reads: change its value, keep everything else.
         const std::string_view raw = bytes.substr(line.start, line.end - line.start);
-        std::size_t from, to;
-        std::string replacement;
-        if (line.read.hasEquals) {
-            from = static_cast<std::size_t>(line.read.value.data() - raw.data());
-            to = from + line.read.value.size();
-            replacement = (line.read.value.empty() && from > 0 && raw[from - 1] == '=' ? " " : "") + value;
-        } else {
-            from = to = static_cast<std::size_t>(line.read.name.data() - raw.data()) + line.read.name.size();
-            replacement = " = " + value;
-        }
-        std::string tail(raw.substr(to));
-        if (!comment.empty()) {
-            // After the value the line holds only spaces and a comment, which
-            // named the old key: the new name takes the old comment's column.
-            const bool carriageReturn = !tail.empty() && tail.back() == '\r';
-            const std::size_t oldComment = tail.find_first_not_of(" \t\r");
-            const std::size_t newEnd = from + replacement.size();
-            const std::size_t column = oldComment == std::string::npos ? 0 : to + oldComment;
-            tail = std::string(column > newEnd ? column - newEnd : 1, ' ') + comment +
-                   (carriageReturn ? "\r" : "");
-        }
-        std::string result(bytes.substr(0, line.start));
-        result += std::string(raw.substr(0, from)) + replacement + tail;
-        result += bytes.substr(line.end);
-        return result;
+        const std::size_t feed = std::min(bytes.find('\n', line.end), bytes.size());
+        const bool goesOn =
+            cutByEndOfFile(line) &&
+            bytes.substr(line.end, feed - line.end).find_first_not_of(" \t\r\x1A") != std::string_view::npos;
+        return std::string(bytes.substr(0, line.start)) + editedLine(raw, line.read, edit, goesOn) +
+               std::string(bytes.substr(line.end));
     }
 
-    const std::string newLine =
-        std::string(setting.key) + " = " + value + (comment.empty() ? "" : " " + comment);
+    std::string newLine = std::string(setting.key) + " = " + std::to_string(edit.value);
+    if (std::string_view(setting.section) == "KeysConfig")
+        newLine += " ; " + virtualKeyName(edit.value);
+    newLine += ending;
     if (insertAfter < lines.size()) {
         const Line &after = lines[insertAfter];
-        const bool hasFeed = after.end < bytes.size() && bytes[after.end] == '\n';
-        const std::size_t cut = hasFeed ? after.end + 1 : after.end;
-        return std::string(bytes.substr(0, cut)) + (hasFeed ? "" : ending) + newLine + ending +
-               std::string(bytes.substr(cut));
+        if (!cutByEndOfFile(after)) {
+            const std::size_t cut = after.end < bytes.size() ? after.end + 1 : after.end;
+            return inserted(cut, endingAfter(bytes.substr(0, cut), ending) + newLine);
+        }
+        // The block's last line goes on past a byte 0x1A: the new line goes
+        // before it, and before its header in a block of its own.
+        if (after.read.kind == IniLine::Kind::Key)
+            return inserted(after.start, newLine);
+        return inserted(after.start, "[" + section + "]" + ending + newLine);
     }
-    // No section of that name: make one where the module still reads.
-    std::string head(bytes.substr(0, readable));
-    if (!head.empty() && head.back() != '\n')
-        head += ending;
-    if (!head.empty())
-        head += ending;
-    return head + "[" + setting.section + "]" + ending + newLine + ending +
-           std::string(bytes.substr(readable));
+    // No section of that name: make one where the module still reads, at the
+    // end, or before the first header when the last line goes on past a byte 0x1A.
+    const std::string block = "[" + std::string(setting.section) + "]" + ending + newLine;
+    if (lines.empty() || !cutByEndOfFile(lines.back())) {
+        const std::string_view head = bytes.substr(0, readable);
+        return inserted(readable, endingAfter(head, ending) + (head.empty() ? "" : ending) + block);
+    }
+    for (const Line &line : lines)
+        if (line.read.kind == IniLine::Kind::Header)
+            return inserted(line.start, block + ending);
+    if (lines.back().read.kind == IniLine::Kind::Blank)
+        return inserted(lines.back().start, block);
+    error =
+        "The file's last line that Veltrane reads holds a Ctrl+Z byte (0x1A) and the file has no [section]: "
+        "remove that byte, then set " +
+        std::string(setting.key) + " again.";
+    return std::nullopt;
 }
 
 } // namespace veltrane

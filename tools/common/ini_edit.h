@@ -23,10 +23,17 @@ struct SettingEdit {
 /// Anything else is refused, with the reason in error.
 std::optional<SettingEdit> parseEditRequest(std::string_view request, std::string &error);
 
-/// The file's bytes with the setting changed where the module reads it (a
-/// hotkey's line also gets the key's name as a ";" comment), or added under
-/// its section, which is made at the end when missing. Line endings follow
-/// the file's own; a new file gets CR LF.
-std::string applyEdit(std::string_view bytes, const SettingEdit &edit);
+/// The file's bytes with the setting changed where the module reads it, or
+/// added under its section, which is made when missing. Only the number
+/// changes: every other byte stays, comments and anything a player reads as
+/// one included (in "0 // off for now" the module reads the note as part of
+/// the value; it stays after the number). A hotkey's comment that starts with
+/// the old key's name ("; F3 (0x72): rain") gets the new one; a line without a
+/// comment gets the key's name as one. New lines end as most lines of the file
+/// do (CR LF or LF; CR LF in a file with neither) and never split a line, not
+/// even one that a byte 0x1A cuts short for the module. Nothing, with the
+/// reason in error, for UTF-16 text and for a file whose last line read goes
+/// on past a byte 0x1A and that has no header to put a new section before.
+std::optional<std::string> applyEdit(std::string_view bytes, const SettingEdit &edit, std::string &error);
 
 } // namespace veltrane

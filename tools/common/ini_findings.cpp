@@ -30,6 +30,7 @@ std::string keysOf(std::string_view section)
 
 Analysis Scan::run()
 {
+    countLoneCrs();
     checkFile();
     if (!isUtf16) {
         scanLines();
@@ -37,6 +38,12 @@ Analysis Scan::run()
     }
     checkSettings();
     reportIgnoredSettings();
+    // Findings are made with the module's line numbers; the player sees the editor's.
+    for (Finding &finding : result.findings)
+        if (finding.moduleLine == 0 && finding.line != 0) {
+            finding.moduleLine = finding.line;
+            finding.line = editorLine(finding.line);
+        }
     std::stable_sort(result.findings.begin(), result.findings.end(),
                      [](const Finding &a, const Finding &b) { return a.line < b.line; });
     return std::move(result);
@@ -60,6 +67,42 @@ std::string_view Scan::lineAt(std::size_t offset) const
     const std::size_t start = bytes.rfind('\n', offset == 0 ? 0 : offset - 1);
     const std::size_t from = (start == std::string_view::npos || offset == 0) ? 0 : start + 1;
     return bytes.substr(from, bytes.find('\n', offset) - from);
+}
+
+void Scan::countLoneCrs()
+{
+    std::size_t line = 1, counted = 0, from = 0;
+    for (std::size_t cr = bytes.find('\r'); cr != std::string_view::npos; cr = bytes.find('\r', cr + 1)) {
+        if (cr + 1 < bytes.size() && bytes[cr + 1] == '\n')
+            continue;
+        line += static_cast<std::size_t>(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                                                    bytes.begin() + static_cast<std::ptrdiff_t>(cr), '\n'));
+        from = cr;
+        ++counted;
+        if (!loneCrs.empty() && loneCrs.back().first == line)
+            loneCrs.back().second = counted;
+        else
+            loneCrs.emplace_back(line, counted);
+    }
+}
+
+std::size_t Scan::editorLine(std::size_t moduleLine) const
+{
+    if (moduleLine == 0)
+        return 0;
+    const auto after =
+        std::lower_bound(loneCrs.begin(), loneCrs.end(), std::make_pair(moduleLine, std::size_t{0}));
+    return moduleLine + (after == loneCrs.begin() ? 0 : std::prev(after)->second);
+}
+
+std::size_t Scan::editorLineOf(std::size_t offset) const
+{
+    const std::string_view line = lineAt(offset);
+    const std::size_t start = static_cast<std::size_t>(line.data() - bytes.data());
+    std::size_t breaks = 0;
+    for (std::size_t at = start; at < offset; ++at)
+        breaks += bytes[at] == '\r' && !(at + 1 < bytes.size() && bytes[at + 1] == '\n');
+    return editorLine(lineOf(offset)) + breaks;
 }
 
 void Scan::add(FindingKind kind, std::size_t line, std::string shown, std::string what, std::string fix)
@@ -108,7 +151,7 @@ void Scan::checkFile()
             lineEnd == std::string_view::npos
                 ? textFollows(scanned + 1)
                 : !trimView(bytes.substr(scanned + 1, lineEnd - scanned - 1), true, true).empty();
-        const std::size_t unseen = restOfLine ? line : line + 1;
+        const std::size_t unseen = editorLineOf(scanned) + 1;
         add(FindingKind::EndOfFileByte, line, escapedLine(lineAt(scanned)),
             "This line holds the byte 0x1A (Ctrl+Z). On Windows the module stops reading the file there: it "
             "never sees " +
@@ -144,6 +187,7 @@ void Scan::scanLines()
         const std::string_view raw = rest.substr(0, lineFeed);
         rest.remove_prefix(lineFeed == std::string_view::npos ? rest.size() : lineFeed + 1);
 
+        checkLineBreaks(number, raw);
         if (raw.size() > LongLineBytes && !reportedLong) {
             reportedLong = true;
             add(FindingKind::LongLine, number, escapedLine(raw),
@@ -173,7 +217,7 @@ void Scan::scanLines()
                     (keysPrefix || (!gamePrefix && toKeys <= toGameplay)) ? "[KeysConfig]" : "[Gameplay]";
                 add(FindingKind::UnknownSection, number, escapedLine(raw),
                     "The module reads only the sections [KeysConfig] and [Gameplay]; every line under [" +
-                        current + "] is ignored.",
+                        escapedName(current) + "] is ignored.",
                     near ? std::string("did you mean ") + guess + "?"
                          : "move its lines under [KeysConfig] or [Gameplay].");
                 continue;
@@ -190,6 +234,66 @@ void Scan::scanLines()
         if (line.kind == IniLine::Kind::Key)
             keyLine(number, raw, line);
     }
+}
+
+void Scan::checkLineBreaks(std::size_t number, std::string_view raw)
+{
+    // A CR at the very end is half of a CR LF, or the file's end: it hides nothing.
+    const std::string_view body = !raw.empty() && raw.back() == '\r' ? raw.substr(0, raw.size() - 1) : raw;
+    const std::size_t firstCr = body.find('\r');
+    if (firstCr == std::string_view::npos || counted(FindingKind::EditorLineBreak))
+        return;
+    // What the editor shows after each lone CR: the lines the module reads as part of this one.
+    const IniLine whole = readIniLine(raw);
+    const IniLine alone = readIniLine(body.substr(0, firstCr));
+    const bool readOtherwise =
+        whole.kind != alone.kind || whole.name != alone.name || whole.value != alone.value;
+    std::size_t parts = 0, firstHidden = 0;
+    std::string_view hiddenRaw;
+    std::string names;
+    std::size_t named = 0;
+    for (std::size_t from = firstCr + 1;; ++parts) {
+        const std::size_t cr = body.find('\r', from);
+        const std::string_view part = body.substr(from, cr == std::string_view::npos ? cr : cr - from);
+        const IniLine read = readIniLine(part);
+        if (read.kind != IniLine::Kind::Blank && firstHidden == 0) {
+            firstHidden = parts + 1;
+            hiddenRaw = part;
+        }
+        const SettingLookup *setting = read.kind == IniLine::Kind::Key ? settingNamed(read.name) : nullptr;
+        if (read.kind == IniLine::Kind::Header || setting) {
+            if (named < 6)
+                names += (named ? ", " : "") +
+                         (setting ? std::string(setting->key) : "[" + escapedName(read.name) + "]");
+            ++named;
+        }
+        if (cr == std::string_view::npos)
+            break;
+        from = cr + 1;
+    }
+    if (firstHidden == 0 && !readOtherwise)
+        return;
+    if (named > 6)
+        names += " and " + std::to_string(named - 6) + " more";
+    const std::size_t start = editorLine(number);
+    const std::string span = "lines " + std::to_string(start) + " to " + std::to_string(start + parts + 1) +
+                             " are one line to it (its line " + std::to_string(number) + ")";
+    const std::string what =
+        firstHidden ? "Notepad shows this on a line of its own, but a lone CR (a line break without a line "
+                      "feed) comes "
+                      "before it, and the module breaks lines only at line feeds: " +
+                          span + ", so it never reads " + (named ? names : std::string("this line")) + "."
+                    : "This line ends in a lone CR (a line break without a line feed), and the module breaks "
+                      "lines only "
+                      "at line feeds: " +
+                          span + ", which it reads otherwise than line " + std::to_string(start) + " looks.";
+    add(FindingKind::EditorLineBreak, number, escapedLine(firstHidden ? hiddenRaw : body.substr(0, firstCr)),
+        what,
+        "save the file with Windows line ends (CR LF); most editors offer it as \"line endings\" or \"EOL "
+        "conversion\".");
+    Finding &made = result.findings.back();
+    made.moduleLine = number;
+    made.line = start + firstHidden;
 }
 
 void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line)
@@ -224,8 +328,8 @@ void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line
         if (counted(FindingKind::DuplicateKey))
             return;
         add(FindingKind::DuplicateKey, number, escapedLine(raw),
-            std::string(setting->key) + " is set twice in [" + current +
-                "]: the module takes the first (line " + std::to_string(place->second.line) +
+            std::string(setting->key) + " is set twice in [" + escapedName(current) +
+                "]: the module takes the first (line " + std::to_string(editorLine(place->second.line)) +
                 ") and ignores this one.",
             "remove one of the two lines.");
         return;
@@ -261,7 +365,8 @@ void Scan::otherKeyLine(std::size_t number, std::string_view raw, const IniLine 
             return;
         add(FindingKind::WrongSection, number, escapedLine(raw),
             std::string(setting->key) + " belongs under [" + setting->section +
-                "]; the module never looks for it under [" + current + "], so this line is ignored.",
+                "]; the module never looks for it under [" + escapedName(current) +
+                "], so this line is ignored.",
             "move this line under [" + std::string(setting->section) + "].");
         return;
     }
@@ -271,7 +376,7 @@ void Scan::otherKeyLine(std::size_t number, std::string_view raw, const IniLine 
         add(FindingKind::UnknownKey, number, escapedLine(raw),
             "This is no section header: a header stands alone on its line, in square brackets. The module "
             "ignores the line, and the lines below still belong to [" +
-                current + "].",
+                escapedName(current) + "].",
             "put the header on a line of its own, with any comment after a \";\".");
         return;
     }
@@ -288,14 +393,15 @@ void Scan::otherKeyLine(std::size_t number, std::string_view raw, const IniLine 
         return;
     std::string nearSection;
     const std::string near = nearestSettingName(line.name, nearSection);
-    std::string fix = "the keys of [" + current + "] are " + keysOf(fold == "gameplay" ? "Gameplay" : "KeysConfig") + ".";
+    std::string fix = "the keys of [" + escapedName(current) + "] are " +
+                      keysOf(fold == "gameplay" ? "Gameplay" : "KeysConfig") + ".";
     if (!near.empty() && foldedIniName(near) == foldedIniName(line.name))
         fix = "key names must match letter case exactly: write " + near + ".";
     else if (!near.empty())
-        fix = "did you mean " + near + (foldedIniName(nearSection) == fold ? "" : ", under [" + nearSection + "]") +
-              "?";
+        fix = "did you mean " + near +
+              (foldedIniName(nearSection) == fold ? "" : ", under [" + nearSection + "]") + "?";
     add(FindingKind::UnknownKey, number, escapedLine(raw),
-        "The module knows no key named " + std::string(line.name) + " and ignores this line.", fix);
+        "The module knows no key named " + escapedName(line.name) + " and ignores this line.", fix);
 }
 
 void Scan::reportShadowed()
@@ -307,17 +413,18 @@ void Scan::reportShadowed()
         const std::string &read = readName[fold];
         std::string lines;
         for (std::size_t i = 0; i < block.keyLines.size(); ++i)
-            lines += (i ? ", " : "") + std::to_string(block.keyLines[i]);
+            lines += (i ? ", " : "") + std::to_string(editorLine(block.keyLines[i]));
         if (block.keyCount > block.keyLines.size())
             lines += " and " + std::to_string(block.keyCount - block.keyLines.size()) + " more";
         const auto header = readHeaderLine.find(fold);
         add(FindingKind::ShadowedSection, block.headerLine, escapedLine(block.header),
-            "[" + name + "] and [" + read + "] differ only in letter case. The module reads only [" + read +
-                "]" +
-                (header != readHeaderLine.end() ? " (line " + std::to_string(header->second) + ")" : "") +
+            "[" + escapedName(name) + "] and [" + escapedName(read) +
+                "] differ only in letter case. The module reads only [" + escapedName(read) + "]" +
+                (header != readHeaderLine.end() ? " (line " + std::to_string(editorLine(header->second)) + ")"
+                                                : "") +
                 " and ignores this block: line" + (block.keyCount > 1 ? "s " : " ") + lines +
                 (block.keyCount > 1 ? " are" : " is") + " never read.",
-            "merge the two into one [" + read + "] section.");
+            "merge the two into one [" + escapedName(read) + "] section.");
     }
 }
 

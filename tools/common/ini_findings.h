@@ -38,17 +38,22 @@ enum class FindingKind {
     NoEquals,
     IgnoredLine,       ///< a line of a block the module never reads, and what it uses instead
     UnreachableFolder, ///< the module, put beside this file, could not find or open it
+    EditorLineBreak,   ///< a line break an editor shows and the module does not (a lone CR)
 };
-inline constexpr std::size_t FindingKinds = 20;
+inline constexpr std::size_t FindingKinds = 21;
 
 /// One finding: where, the line as written, what the module does, the fix.
+/// Lines are counted as a player's editor counts them (Notepad breaks lines at
+/// CR, LF and CR LF); the module breaks them at LF only, so after a lone CR
+/// its count, moduleLine, is smaller. Every text names lines the editor's way.
 struct Finding {
     FindingKind kind;
-    std::size_t line;  ///< 1-based; 0 for the file as a whole
-    std::string shown; ///< the line escaped for a terminal; empty for line 0
+    std::size_t line;  ///< 1-based, as the editor shows; 0 for the file as a whole
+    std::string shown; ///< the module's line (the editor's for a line break) escaped; empty for line 0
     std::string what;  ///< what the module does with it, in plain words
     std::string fix;   ///< the remedy in a few words
-    bool ignoredBlock = false; ///< the line lies in a block the module never reads
+    bool ignoredBlock = false;  ///< the line lies in a block the module never reads
+    std::size_t moduleLine = 0; ///< the module's own line (split at LF only); 0 for the file as a whole
 };
 
 /// Everything found in one file.

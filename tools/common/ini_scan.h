@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/settings.h"
@@ -68,19 +69,31 @@ class Scan {
     // The whole line holding the byte at offset, without its line feed.
     std::string_view lineAt(std::size_t offset) const;
 
+    // The line a player's editor shows for the start of the module's line number.
+    std::size_t editorLine(std::size_t moduleLine) const;
+    // The line a player's editor shows for the byte at offset.
+    std::size_t editorLineOf(std::size_t offset) const;
+    // Finds the lone CRs once, for editorLine.
+    void countLoneCrs();
+    // A module line that an editor shows as several: what the module never reads.
+    void checkLineBreaks(std::size_t number, std::string_view raw);
+
     void checkFile();
     void scanLines();
     void keyLine(std::size_t number, std::string_view raw, const IniLine &line);
     // A key line that sets no setting of its section: wrong section, no key at all.
-    void otherKeyLine(std::size_t number, std::string_view raw, const IniLine &line, const SettingLookup *setting);
-    void ignoredKeyLine(std::size_t number, std::string_view raw, const IniLine &line, const SettingLookup *setting);
+    void otherKeyLine(std::size_t number, std::string_view raw, const IniLine &line,
+                      const SettingLookup *setting);
+    void ignoredKeyLine(std::size_t number, std::string_view raw, const IniLine &line,
+                        const SettingLookup *setting);
     // Marks the findings from index from on as lying in an ignored block.
     void markIgnored(std::size_t from);
     void reportShadowed();
     void checkSettings();
     void checkValue(const SettingLookup &lookup, const Occurrence &at, std::int32_t value);
     void checkSharedCodes(const std::map<std::string_view, std::int32_t> &codes);
-    void reportUnreadable(const SettingLookup &lookup, const Occurrence *at, bool outOfRange, bool ignored = false);
+    void reportUnreadable(const SettingLookup &lookup, const Occurrence *at, bool outOfRange,
+                          bool ignored = false);
     void reportIgnoredSettings();
     // An ignored hotkey line on a key another hotkey uses: merged, one would never act.
     void checkIgnoredSharedCode(const SettingLookup &lookup, const Occurrence &at, std::int32_t value);
@@ -93,6 +106,8 @@ class Scan {
     std::array<std::size_t, FindingKinds> listed{};
     bool isUtf16 = false;
     std::size_t scanned = 0; // bytes before the first 0x1A
+    // (module line, lone CRs in it and every line before) for each line holding one.
+    std::vector<std::pair<std::size_t, std::size_t>> loneCrs;
 
     enum class SectionState { Unknown, Read, Shadowed };
     bool sawHeader = false;

@@ -1,6 +1,7 @@
 #include "tools/common/ini_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 
@@ -44,26 +45,90 @@ IniDocument moduleDocument(std::string_view bytes)
     return document;
 }
 
-std::string escapedLine(std::string_view line)
+namespace {
+
+// The length of the whole UTF-8 character at text[at] when a terminal shows
+// it as the character it is; 0 for a byte to escape. Controls, marks that
+// turn text around or break lines, and bytes of no whole character could
+// rewrite or hide what the player reads.
+std::size_t visibleCharacter(std::string_view text, std::size_t at)
 {
-    constexpr std::size_t Longest = 60;
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    std::string shown;
-    std::size_t i = 0;
-    for (; i < line.size() && shown.size() < Longest; ++i) {
-        const auto byte = static_cast<unsigned char>(line[i]);
-        if (byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            shown += escaped;
-        } else {
-            shown += static_cast<char>(byte);
-        }
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80)
+        return lead >= 0x20 && lead != 0x7F && lead != '"' && lead != '\\' ? 1 : 0;
+    if (lead < 0xC2 || lead > 0xF4)
+        return 0;
+    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (at + length > text.size())
+        return 0;
+    std::uint32_t code = lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (next & 0x3Fu);
     }
-    if (i < line.size())
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    const bool invisible = code < 0xA0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF ||
+                           code == 0x061C || code == 0x200E || code == 0x200F ||
+                           (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+                           code == 0xFEFF;
+    return overlong || invisible ? 0 : length;
+}
+
+} // namespace
+
+std::string escapedText(std::string_view text, std::size_t longest)
+{
+    std::string shown;
+    std::size_t characters = 0;
+    std::size_t at = 0;
+    while (at < text.size() && characters < longest) {
+        if (const std::size_t length = visibleCharacter(text, at)) {
+            shown.append(text.substr(at, length));
+            at += length;
+            ++characters;
+            continue;
+        }
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[at]));
+        shown += escaped;
+        characters += 4;
+        ++at;
+    }
+    if (at < text.size())
         shown += "...";
     return shown;
+}
+
+std::string escapedLine(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return escapedText(line, 60);
+}
+
+std::string escapedName(std::string_view name)
+{
+    return escapedText(name, 40);
+}
+
+std::size_t characterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char byte : text)
+        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    return count;
+}
+
+std::size_t bytesOfCharacters(std::string_view text, std::size_t count)
+{
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && seen++ == count)
+            break;
+    }
+    return at;
 }
 
 } // namespace veltrane

@@ -97,14 +97,14 @@ void Scan::reportUnreadable(const SettingLookup &lookup, const Occurrence *at, b
         what = "The number is too large for the module (it takes -2147483648 to 2147483647), so it cannot "
                "read it";
     } else if (const auto code = virtualKeyCode(value); code && isKeyCode(lookup)) {
-        what = "\"" + value + "\" is the name of a key (code " + std::to_string(*code) +
+        what = "\"" + escapedName(value) + "\" is the name of a key (code " + std::to_string(*code) +
                "), not a number: the module cannot read it";
-        const std::string request = key + "=" + value;
+        const std::string request = key + "=" + escapedName(value);
         fix = "write its code instead, " + key + " = " + std::to_string(*code) +
               ", or run:\nveltrane-check --set " +
               (value.find(' ') == std::string::npos ? request : "\"" + request + "\"");
     } else {
-        what = "\"" + escapedLine(value) + "\" is not a number: the module cannot read it";
+        what = "\"" + escapedName(value) + "\" is not a number: the module cannot read it";
     }
     what += ignored ? " and would refuse to load, were this block read."
                     : " and refuses to load. None of its hotkeys or switches will work.";
@@ -129,7 +129,7 @@ void Scan::checkValue(const SettingLookup &lookup, const Occurrence &at, std::in
     if (used < at.value.size())
         add(FindingKind::TrailingText, at.line, at.shown,
             "The module reads " + key + " as " + std::to_string(value) + " and ignores the rest, \"" +
-                escapedLine(at.value.substr(used)) + "\".",
+                escapedName(at.value.substr(used)) + "\".",
             "remove the extra text, or put it after a \";\" as a comment.");
     if (isKeyCode(lookup)) {
         if (value < 1 || value > 254)
@@ -198,9 +198,11 @@ std::string Scan::usedInstead(const SettingLookup &lookup) const
     try {
         const std::int32_t value = intSetting(document, lookup.section, lookup.key, lookup.defaultValue);
         return "the module uses " + std::to_string(value) + ", " + valueMeaning(lookup, value) +
-               (read != first.end() ? ", from line " + std::to_string(read->second.line) : ", the default");
+               (read != first.end() ? ", from line " + std::to_string(editorLine(read->second.line))
+                                    : ", the default");
     } catch (const std::exception &) {
-        return "the module reads line " + std::to_string(read->second.line) + " instead, and cannot read its value";
+        return "the module reads line " + std::to_string(editorLine(read->second.line)) +
+               " instead, and cannot read its value";
     }
 }
 
@@ -210,23 +212,25 @@ void Scan::reportIgnoredSettings()
         const SettingLookup &lookup = *ignored.setting;
         const std::string key = lookup.key;
         const std::string fold = foldedIniName(lookup.section);
-        const Occurrence at{ignored.line, escapedLine(ignored.raw), std::string(ignored.value), ignored.hasEquals};
+        const Occurrence at{ignored.line, escapedLine(ignored.raw), std::string(ignored.value),
+                            ignored.hasEquals};
         const std::size_t from = result.findings.size();
         if (!counted(FindingKind::IgnoredLine)) {
             const auto header = readHeaderLine.find(fold);
-            const std::string readBlock = "[" + readName[fold] + "]" +
-                                          (header != readHeaderLine.end()
-                                               ? " (line " + std::to_string(header->second) + ")"
-                                               : std::string());
+            const std::string readBlock =
+                "[" + escapedName(readName[fold]) + "]" +
+                (header != readHeaderLine.end() ? " (line " + std::to_string(editorLine(header->second)) + ")"
+                                                : std::string());
             add(FindingKind::IgnoredLine, at.line, at.shown,
-                key + (at.hasEquals ? " = " + escapedLine(at.value) : std::string()) + " is never read: " +
-                    usedInstead(lookup) + ".",
+                key + (at.hasEquals ? " = " + escapedName(at.value) : std::string()) +
+                    " is never read: " + usedInstead(lookup) + ".",
                 first.count(lookup.key) ? "keep the one " + key + " line you mean, under " + readBlock + "."
                                         : "move this line under " + readBlock + ".");
         }
         // The line gets what any line gets, so merging the blocks brings nothing new.
         try {
-            const bool hex = at.value.size() >= 2 && at.value[0] == '0' && (at.value[1] == 'x' || at.value[1] == 'X');
+            const bool hex =
+                at.value.size() >= 2 && at.value[0] == '0' && (at.value[1] == 'x' || at.value[1] == 'X');
             const std::int32_t value = parseInt32(at.value, hex ? 16 : 10);
             checkValue(lookup, at, value);
             checkIgnoredSharedCode(lookup, at, value);

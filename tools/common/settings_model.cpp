@@ -198,7 +198,10 @@ bool SettingsModel::set(std::string_view key, std::int32_t value, std::string &e
         error = "The file is saved as UTF-16; save it as ANSI or UTF-8 first.";
         return false;
     }
-    current = applyEdit(current, {lookup, value});
+    std::optional<std::string> edited = applyEdit(current, {lookup, value}, error);
+    if (!edited)
+        return false;
+    current = std::move(*edited);
     changed();
     return true;
 }
