@@ -27,10 +27,19 @@ void check(bool condition, const char *what)
     }
 }
 
-bool beginsWithSpace(std::string_view s) { return !s.empty() && isIniSpace(s.front()); }
-bool endsWithSpace(std::string_view s) { return !s.empty() && isIniSpace(s.back()); }
+bool beginsWithSpace(std::string_view s)
+{
+    return !s.empty() && isIniSpace(s.front());
+}
+bool endsWithSpace(std::string_view s)
+{
+    return !s.empty() && isIniSpace(s.back());
+}
 
-char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char foldCase(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string folded(std::string s)
 {
@@ -179,7 +188,8 @@ void checkLookups(const IniDocument &document)
             if (chosen == &section)
                 check(document.get(name, key, missing) == value, "get returns the stored value");
         }
-        check(document.get(name, missing, "d") == "d" || chosen->count(missing) == 1, "missing key gives default");
+        check(document.get(name, missing, "d") == "d" || chosen->count(missing) == 1,
+              "missing key gives default");
     }
 }
 

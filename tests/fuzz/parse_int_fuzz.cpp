@@ -36,7 +36,10 @@ void fail(const char *what, std::string_view text, int base)
 }
 
 // isspace in the "C" locale.
-bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isCSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 int digitOf(char c)
 {
@@ -60,8 +63,8 @@ Result byTheStandard(std::string_view text, int base)
     bool negative = false;
     if (at < text.size() && (text[at] == '+' || text[at] == '-'))
         negative = text[at++] == '-';
-    if (base == 16 && at + 2 < text.size() && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X') &&
-        digitOf(text[at + 2]) < 16)
+    if (base == 16 && at + 2 < text.size() && text[at] == '0' &&
+        (text[at + 1] == 'x' || text[at + 1] == 'X') && digitOf(text[at + 2]) < 16)
         at += 2;
     const std::size_t firstDigit = at;
     std::int64_t magnitude = 0;

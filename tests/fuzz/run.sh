@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets in build/b-fuzz and runs each one from the seed
 # corpus in tests/fuzz/corpus.
-#   tests/fuzz/run.sh            a bounded run of each target (well under a minute)
+#   tests/fuzz/run.sh            a bounded run of each target (about a minute in all)
 #   tests/fuzz/run.sh --long N   N seconds per target, then a table of executions
 #                                and coverage (cov: edges, ft: features)
 # New inputs go to build/b-fuzz/corpus/<target>; a crash leaves its input in
@@ -16,10 +16,12 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELTRANE_FUZZ=ON -DVELTRANE_WERROR=ON >/dev/null
-cmake --build "$build" -j2 --target ini_document_fuzz parse_int_fuzz >/dev/null
+cmake --build "$build" -j2 --target ini_document_fuzz parse_int_fuzz ini_edit_fuzz ini_check_fuzz >/dev/null
 
 # target, runs in a bounded run, longest input
-targets=("ini_document_fuzz 50000 4096" "parse_int_fuzz 1000000 64")
+# (the tools' targets: the edit with its contract, the analysis and what is printed)
+targets=("ini_document_fuzz 50000 4096" "parse_int_fuzz 1000000 64" "ini_edit_fuzz 20000 4096"
+    "ini_check_fuzz 10000 4096")
 
 summary=()
 for entry in "${targets[@]}"; do

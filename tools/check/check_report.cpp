@@ -143,7 +143,7 @@ void printSettings(std::ostream &out, const IniDocument &document)
             row += cells;
         } catch (const std::exception &error) {
             allRead = false;
-            row += " cannot be read: \"" + escapedText(raw, 24) + "\" (" +
+            row += " cannot be read: \"" + escapedText(raw, 20) + "\" (" +
                    (dynamic_cast<const std::out_of_range *>(&error) ? "too large" : "not a number") + ")\n";
         }
         out << row;

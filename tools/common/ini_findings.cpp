@@ -44,6 +44,13 @@ Analysis Scan::run()
             finding.moduleLine = finding.line;
             finding.line = editorLine(finding.line);
         }
+    // The line a byte 0x1A cuts short is read up to it, but quoted whole, as the player sees it.
+    if (scanned < bytes.size() && !isUtf16) {
+        const std::size_t cutLine = lineOf(scanned);
+        for (Finding &finding : result.findings)
+            if (finding.moduleLine == cutLine && finding.kind != FindingKind::EditorLineBreak)
+                finding.shown = escapedLine(lineAt(scanned));
+    }
     std::stable_sort(result.findings.begin(), result.findings.end(),
                      [](const Finding &a, const Finding &b) { return a.line < b.line; });
     return std::move(result);
@@ -287,7 +294,11 @@ void Scan::checkLineBreaks(std::size_t number, std::string_view raw)
                       "lines only "
                       "at line feeds: " +
                           span + ", which it reads otherwise than line " + std::to_string(start) + " looks.";
-    add(FindingKind::EditorLineBreak, number, escapedLine(firstHidden ? hiddenRaw : body.substr(0, firstCr)),
+    // Quoted as the editor shows the line, whole, even past a byte 0x1A.
+    const std::size_t quoteStart =
+        static_cast<std::size_t>((firstHidden ? hiddenRaw.data() : raw.data()) - bytes.data());
+    const std::size_t quoteEnd = std::min(bytes.find_first_of("\r\n", quoteStart), bytes.size());
+    add(FindingKind::EditorLineBreak, number, escapedLine(bytes.substr(quoteStart, quoteEnd - quoteStart)),
         what,
         "save the file with Windows line ends (CR LF); most editors offer it as \"line endings\" or \"EOL "
         "conversion\".");

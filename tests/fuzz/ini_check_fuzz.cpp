@@ -1,0 +1,159 @@
+// Any bytes as a Veltrane.ini, analysed and printed as veltrane-check does:
+// every finding quotes the line at its number (counted as an editor counts,
+// with the module's own line beside it), and everything printed is text a
+// terminal shows as it is, in lines of at most 80 characters.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/check/check_report.h"
+#include "tools/common/ini_findings.h"
+#include "tools/common/ini_text.h"
+
+namespace {
+
+using namespace veltrane;
+
+void check(bool condition, const char *what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "contract broken: %s\n", what);
+        std::abort();
+    }
+}
+
+// The file's lines split as the module splits them (at LF only) and as an
+// editor does (at CR LF, LF and a lone CR), with where each module line
+// starts in the editor's count.
+struct Lines {
+    std::vector<std::string_view> module;
+    std::vector<std::size_t> moduleStartsAt; // editor line of each module line
+    std::vector<std::string_view> editor;
+};
+
+Lines linesOf(std::string_view bytes)
+{
+    Lines lines;
+    std::size_t start = 0;
+    lines.moduleStartsAt.push_back(1);
+    for (std::size_t i = 0; i <= bytes.size(); ++i) {
+        if (i == bytes.size()) {
+            lines.editor.push_back(bytes.substr(start, i - start));
+            break;
+        }
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            continue; // the CR of a CR LF: the LF ends the line
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        const std::size_t end = i > 0 && bytes[i] == '\n' && bytes[i - 1] == '\r' ? i - 1 : i;
+        lines.editor.push_back(bytes.substr(start, end - start));
+        start = i + 1;
+        if (bytes[i] == '\n')
+            lines.moduleStartsAt.push_back(lines.editor.size() + 1);
+    }
+    for (std::size_t from = 0;;) {
+        const std::size_t feed = bytes.find('\n', from);
+        lines.module.push_back(bytes.substr(from, feed == std::string_view::npos ? feed : feed - from));
+        if (feed == std::string_view::npos)
+            break;
+        from = feed + 1;
+    }
+    return lines;
+}
+
+// Whether the UTF-8 character at text[at] is one a terminal shows as it is;
+// its length, or 0. Written apart from the tools' own escaping.
+std::size_t shownAsItIs(std::string_view text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80)
+        return lead >= 0x20 && lead != 0x7F ? 1 : 0;
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if (next < 0x80 || next > 0xBF)
+            return 0;
+        code = code << 6 | (next & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    if (code < 0xA0 || (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069))
+        return 0;
+    return length;
+}
+
+void checkPrintable(std::string_view output)
+{
+    std::size_t column = 0;
+    for (std::size_t at = 0; at < output.size();) {
+        if (output[at] == '\n') {
+            column = 0;
+            ++at;
+            continue;
+        }
+        const std::size_t length = shownAsItIs(output, at);
+        check(length > 0, "nothing printed is a control or a byte of no whole character");
+        at += length;
+        check(++column <= 80, "no printed line is longer than 80 characters");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+    const IniDocument document = moduleDocument(bytes);
+    const Analysis analysis = analyseIni(bytes, document);
+    const Lines lines = linesOf(bytes);
+    for (const Finding &finding : analysis.findings) {
+        check((finding.line == 0) == (finding.moduleLine == 0), "a finding has both line numbers or neither");
+        if (finding.line == 0) {
+            check(finding.shown.empty(), "a finding on the whole file quotes no line");
+            continue;
+        }
+        check(finding.moduleLine <= lines.module.size(), "the module's line exists");
+        check(finding.line <= lines.editor.size(), "the editor's line exists");
+        if (finding.kind == FindingKind::EditorLineBreak) {
+            check(finding.shown == escapedLine(lines.editor[finding.line - 1]),
+                  "the quote is the editor's line");
+            check(finding.line >= lines.moduleStartsAt[finding.moduleLine - 1],
+                  "the line lies in the module's");
+        } else {
+            check(finding.shown == escapedLine(lines.module[finding.moduleLine - 1]),
+                  "the quote is the module's line");
+            check(finding.line == lines.moduleStartsAt[finding.moduleLine - 1],
+                  "the line is where the editor shows it");
+        }
+    }
+    std::ostringstream out;
+    printFindings(out, analysis);
+    printSettings(out, document);
+    printVerdict(out, analysis);
+    const std::string printed = out.str();
+    checkPrintable(printed);
+    check(printed.size() <= 4096 + 1024 * analysis.findings.size(),
+          "output stays bounded whatever the file holds");
+    return 0;
+}
