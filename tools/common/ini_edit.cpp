@@ -186,7 +186,7 @@ std::optional<SettingEdit> parseEditRequest(std::string_view request, std::strin
     if (!edit.setting) {
         std::string section;
         const std::string near = nearestSettingName(key, section);
-        error = "No setting is named \"" + std::string(key) + "\"." +
+        error = "No setting is named \"" + escapedName(key) + "\"." +
                 (near.empty() ? "" : " Did you mean " + near + "?");
         return std::nullopt;
     }
@@ -195,7 +195,7 @@ std::optional<SettingEdit> parseEditRequest(std::string_view request, std::strin
     if (isKeyCode(*edit.setting)) {
         const std::optional<std::int32_t> code = number ? number : virtualKeyCode(value);
         if (!code || *code < 1 || *code > 254) {
-            error = "\"" + std::string(value) + "\" is no key veltrane-check knows for " + name +
+            error = "\"" + escapedName(value) + "\" is no key veltrane-check knows for " + name +
                     ": give a key's name (veltrane-check --keys lists them) or a code from 1 to 254.";
             return std::nullopt;
         }
