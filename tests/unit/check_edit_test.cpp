@@ -56,7 +56,10 @@ struct EditCase {
     std::string after;
 };
 
-void PrintTo(const EditCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const EditCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class Edits : public testing::TestWithParam<EditCase> {};
 
@@ -82,7 +85,8 @@ TEST_P(Edits, ChangeOnlyTheSettingAndTheModuleReadsIt)
         std::string error;
         const auto edit = parseEditRequest(request, error);
         ASSERT_TRUE(edit) << error;
-        EXPECT_EQ(intSetting(document, edit->setting->section, edit->setting->key, -1), edit->value) << request;
+        EXPECT_EQ(intSetting(document, edit->setting->section, edit->setting->key, -1), edit->value)
+            << request;
     }
     EXPECT_FALSE(std::filesystem::exists(file.path + ".veltrane-check-new"));
 }
@@ -117,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(CheckEditTest, Edits, testing::ValuesIn(editCases));
 
 TEST(CheckEditTest, RefusedValuesWriteNothing)
 {
-    for (const char *request : {"RainModeKey=F99", "RainModeKey=300", "RainModeKey=", "SkipNIS=2", "SkipNIS=on",
-                                "MusicToSkip=0", "SkipMovies=1", "RainModeKey"}) {
+    for (const char *request : {"RainModeKey=F99", "RainModeKey=300", "RainModeKey=", "SkipNIS=2",
+                                "SkipNIS=on", "MusicToSkip=0", "SkipMovies=1", "RainModeKey"}) {
         const TempFile file("refused.ini", commented);
         std::ostringstream out;
         EXPECT_EQ(runCheckTool({"--set", request, file.path}, out), UsageError) << request;
@@ -140,19 +144,23 @@ TEST(CheckEditTest, AUtf16FileIsNotEdited)
 TEST(CheckEditTest, AWriteThatFailsHalfWayLeavesTheOriginalWhole)
 {
     FileSteps halfWrite = realFileSteps();
-    halfWrite.write = [](const std::filesystem::path &path, std::string_view bytes) {
-        std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-        return false;
+    halfWrite.write = [](tool::NewFile &file, std::string_view bytes) {
+        tool::writeAll(file, bytes.substr(0, bytes.size() / 2));
+        return std::make_error_code(std::errc::no_space_on_device);
     };
     FileSteps failedMove = realFileSteps();
-    failedMove.moveOver = [](const std::filesystem::path &, const std::filesystem::path &) { return false; };
+    failedMove.moveOver = [](const std::filesystem::path &, const std::filesystem::path &) {
+        return std::make_error_code(std::errc::device_or_resource_busy);
+    };
 
     for (const FileSteps *steps : {&halfWrite, &failedMove}) {
         const TempFile file("failing.ini", commented);
         std::ostringstream out;
         EXPECT_EQ(runCheckTool({"--set", "RainModeKey=F9", file.path}, out, *steps), UsageError);
         EXPECT_EQ(readFile(file.path), commented);
-        EXPECT_FALSE(std::filesystem::exists(file.path + ".veltrane-check-new"));
+        for (const auto &entry :
+             std::filesystem::directory_iterator(std::filesystem::path(file.path).parent_path()))
+            EXPECT_EQ(entry.path().string().find(".veltrane-new"), std::string::npos) << entry.path();
         EXPECT_NE(out.str().find("left as it was"), std::string::npos) << out.str();
     }
 }
