@@ -56,10 +56,7 @@ struct EditCase {
     std::string after;
 };
 
-void PrintTo(const EditCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
+void PrintTo(const EditCase &c, std::ostream *out) { *out << c.name; }
 
 class Edits : public testing::TestWithParam<EditCase> {};
 
@@ -85,8 +82,7 @@ TEST_P(Edits, ChangeOnlyTheSettingAndTheModuleReadsIt)
         std::string error;
         const auto edit = parseEditRequest(request, error);
         ASSERT_TRUE(edit) << error;
-        EXPECT_EQ(intSetting(document, edit->setting->section, edit->setting->key, -1), edit->value)
-            << request;
+        EXPECT_EQ(intSetting(document, edit->setting->section, edit->setting->key, -1), edit->value) << request;
     }
     EXPECT_FALSE(std::filesystem::exists(file.path + ".veltrane-check-new"));
 }
@@ -121,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(CheckEditTest, Edits, testing::ValuesIn(editCases));
 
 TEST(CheckEditTest, RefusedValuesWriteNothing)
 {
-    for (const char *request : {"RainModeKey=F99", "RainModeKey=300", "RainModeKey=", "SkipNIS=2",
-                                "SkipNIS=on", "MusicToSkip=0", "SkipMovies=1", "RainModeKey"}) {
+    for (const char *request : {"RainModeKey=F99", "RainModeKey=300", "RainModeKey=", "SkipNIS=2", "SkipNIS=on",
+                                "MusicToSkip=0", "SkipMovies=1", "RainModeKey"}) {
         const TempFile file("refused.ini", commented);
         std::ostringstream out;
         EXPECT_EQ(runCheckTool({"--set", request, file.path}, out), UsageError) << request;
@@ -158,8 +154,7 @@ TEST(CheckEditTest, AWriteThatFailsHalfWayLeavesTheOriginalWhole)
         std::ostringstream out;
         EXPECT_EQ(runCheckTool({"--set", "RainModeKey=F9", file.path}, out, *steps), UsageError);
         EXPECT_EQ(readFile(file.path), commented);
-        for (const auto &entry :
-             std::filesystem::directory_iterator(std::filesystem::path(file.path).parent_path()))
+        for (const auto &entry : std::filesystem::directory_iterator(std::filesystem::path(file.path).parent_path()))
             EXPECT_EQ(entry.path().string().find(".veltrane-new"), std::string::npos) << entry.path();
         EXPECT_NE(out.str().find("left as it was"), std::string::npos) << out.str();
     }

@@ -136,8 +136,8 @@ class SettingsModel {
     mutable bool parsedStale = true;
     mutable Analysis findings;
     mutable bool findingsStale = true;
-    std::vector<Finding>
-        placeFindings; ///< the file's place: the module cannot read it there, or the game reads a copy
+    /// What the file's place means: the module cannot read it there, or the game reads a copy.
+    std::vector<Finding> placeFindings;
 };
 
 /// The sample Veltrane.ini (every key at its default, each line explained),
