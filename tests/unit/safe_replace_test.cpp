@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -18,6 +19,7 @@
 #endif
 
 #include "tests/unit/test_paths.h"
+#include "tools/check/check_command.h"
 
 namespace veltrane {
 namespace {
@@ -258,6 +260,86 @@ const ReplaceCase replaceCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(SafeReplaceTest, Replace, testing::ValuesIn(replaceCases));
+
+struct SetCase {
+    const char *name;
+    std::function<bool(Place &, FileSteps &)> arrange;
+    int status;         ///< veltrane-check's exit status
+    const char *saying; ///< words of its output
+    Holds holds;
+};
+
+void PrintTo(const SetCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CheckSet : public testing::TestWithParam<SetCase> {};
+
+// veltrane-check --set SkipNIS=1 as a player sees it: the reason, the exit
+// status, and the file.
+TEST_P(CheckSet, SaysWhyAndLeavesTheFileAsItWas)
+{
+    const SetCase &c = GetParam();
+    Place place;
+    FileSteps steps = realFileSteps();
+    if (!c.arrange(place, steps))
+        GTEST_SKIP() << "this system makes no symbolic links here";
+    std::ostringstream out;
+    EXPECT_EQ(runCheckTool({"--set", "SkipNIS=1", tool::argumentFromPath(place.target)}, out, steps),
+              c.status)
+        << out.str();
+    // Words as read, whatever the 80-column wrap did to them.
+    std::string said;
+    for (const char ch : out.str())
+        if (!(ch == '\n' || ch == ' ') || (!said.empty() && said.back() != ' '))
+            said += ch == '\n' ? ' ' : ch;
+    EXPECT_NE(said.find(c.saying), std::string::npos) << out.str();
+    switch (c.holds) {
+    case Holds::NewBytes: EXPECT_EQ(readFile(place.target), New); break;
+    case Holds::OldBytes: EXPECT_EQ(readFile(place.target), Old); break;
+    case Holds::NoFile: EXPECT_FALSE(fs::exists(fs::symlink_status(place.target))); break;
+    case Holds::Unchecked: break;
+    }
+    EXPECT_EQ(place.strays(), std::vector<std::string>());
+}
+
+// clang-format off
+const SetCase setCases[] = {
+    {"a read-only file",
+     [](Place &place, FileSteps &) {
+         writeFile(place.target, Old);
+         fs::permissions(place.target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         return true;
+     },
+     UsageError, "is read-only", Holds::OldBytes},
+    {"a folder that needs administrator rights",
+     [](Place &place, FileSteps &steps) {
+         writeFile(place.target, Old);
+         steps.create = [](const fs::path &, tool::NewFile &) { return tool::accessDeniedError(); };
+         return true;
+     },
+     UsageError, "run veltrane-check from an administrator console", Holds::OldBytes},
+    {"a missing file in a folder that exists is made, and said so",
+     [](Place &, FileSteps &) { return true; }, LoadsCleanly, "as there was no such file", Holds::Unchecked},
+    {"a missing folder",
+     [](Place &place, FileSteps &) { place.target = place.folder / "absent" / "Veltrane.ini"; return true; },
+     UsageError, "there is no folder", Holds::NoFile},
+    {"a folder as the path", [](Place &place, FileSteps &) { fs::create_directory(place.target); return true; },
+     UsageError, "is not a file", Holds::Unchecked},
+    {"a dangling link", [](Place &place, FileSteps &) { return place.link(place.folder / "gone.ini", place.target); },
+     UsageError, "which does not exist", Holds::Unchecked},
+    {"a link",
+     [](Place &place, FileSteps &) {
+         writeFile(place.folder / "real.ini", Old);
+         place.others.insert("real.ini");
+         return place.link(place.folder / "real.ini", place.target);
+     },
+     LoadsCleanly, "Set SkipNIS = 1", Holds::NewBytes},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(SafeReplaceTest, CheckSet, testing::ValuesIn(setCases));
 
 // One save starts while another has its new file on the disk: each has a
 // name of its own, and the one moved last is the file.
