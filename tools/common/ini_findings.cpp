@@ -288,13 +288,12 @@ void Scan::otherKeyLine(std::size_t number, std::string_view raw, const IniLine 
         return;
     std::string nearSection;
     const std::string near = nearestSettingName(line.name, nearSection);
-    std::string fix =
-        "the keys of [" + current + "] are " + keysOf(fold == "gameplay" ? "Gameplay" : "KeysConfig") + ".";
+    std::string fix = "the keys of [" + current + "] are " + keysOf(fold == "gameplay" ? "Gameplay" : "KeysConfig") + ".";
     if (!near.empty() && foldedIniName(near) == foldedIniName(line.name))
         fix = "key names must match letter case exactly: write " + near + ".";
     else if (!near.empty())
-        fix = "did you mean " + near +
-              (foldedIniName(nearSection) == fold ? "" : ", under [" + nearSection + "]") + "?";
+        fix = "did you mean " + near + (foldedIniName(nearSection) == fold ? "" : ", under [" + nearSection + "]") +
+              "?";
     add(FindingKind::UnknownKey, number, escapedLine(raw),
         "The module knows no key named " + std::string(line.name) + " and ignores this line.", fix);
 }

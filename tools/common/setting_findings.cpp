@@ -200,8 +200,7 @@ std::string Scan::usedInstead(const SettingLookup &lookup) const
         return "the module uses " + std::to_string(value) + ", " + valueMeaning(lookup, value) +
                (read != first.end() ? ", from line " + std::to_string(read->second.line) : ", the default");
     } catch (const std::exception &) {
-        return "the module reads line " + std::to_string(read->second.line) +
-               " instead, and cannot read its value";
+        return "the module reads line " + std::to_string(read->second.line) + " instead, and cannot read its value";
     }
 }
 
@@ -211,25 +210,23 @@ void Scan::reportIgnoredSettings()
         const SettingLookup &lookup = *ignored.setting;
         const std::string key = lookup.key;
         const std::string fold = foldedIniName(lookup.section);
-        const Occurrence at{ignored.line, escapedLine(ignored.raw), std::string(ignored.value),
-                            ignored.hasEquals};
+        const Occurrence at{ignored.line, escapedLine(ignored.raw), std::string(ignored.value), ignored.hasEquals};
         const std::size_t from = result.findings.size();
         if (!counted(FindingKind::IgnoredLine)) {
             const auto header = readHeaderLine.find(fold);
-            const std::string readBlock =
-                "[" + readName[fold] + "]" +
-                (header != readHeaderLine.end() ? " (line " + std::to_string(header->second) + ")"
-                                                : std::string());
+            const std::string readBlock = "[" + readName[fold] + "]" +
+                                          (header != readHeaderLine.end()
+                                               ? " (line " + std::to_string(header->second) + ")"
+                                               : std::string());
             add(FindingKind::IgnoredLine, at.line, at.shown,
-                key + (at.hasEquals ? " = " + escapedLine(at.value) : std::string()) +
-                    " is never read: " + usedInstead(lookup) + ".",
+                key + (at.hasEquals ? " = " + escapedLine(at.value) : std::string()) + " is never read: " +
+                    usedInstead(lookup) + ".",
                 first.count(lookup.key) ? "keep the one " + key + " line you mean, under " + readBlock + "."
                                         : "move this line under " + readBlock + ".");
         }
         // The line gets what any line gets, so merging the blocks brings nothing new.
         try {
-            const bool hex =
-                at.value.size() >= 2 && at.value[0] == '0' && (at.value[1] == 'x' || at.value[1] == 'X');
+            const bool hex = at.value.size() >= 2 && at.value[0] == '0' && (at.value[1] == 'x' || at.value[1] == 'X');
             const std::int32_t value = parseInt32(at.value, hex ? 16 : 10);
             checkValue(lookup, at, value);
             checkIgnoredSharedCode(lookup, at, value);
