@@ -67,10 +67,16 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
     if (checked != SaveOutcome::Saved)
         return checked;
     HandOver handOver;
-    handOver.target = std::filesystem::absolute(model.path());
+    // The elevated copy starts in the system's folder: a relative path would name another file there.
+    std::error_code failed;
+    handOver.target = std::filesystem::absolute(model.path(), failed);
+    if (failed) {
+        error = "Cannot find the full path of " + tool::displayPath(model.path()) + ".";
+        return SaveOutcome::WriteFailed;
+    }
     if (overwriteChanged) {
         std::string onDisk;
-        const bool exists = std::filesystem::exists(handOver.target);
+        const bool exists = std::filesystem::exists(handOver.target, failed);
         if (exists && !readFileBytes(handOver.target, onDisk)) {
             error = "Cannot read " + tool::displayPath(handOver.target) + " to replace it.";
             return SaveOutcome::WriteFailed;
@@ -85,8 +91,7 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
     std::wstring temp(MAX_PATH + 1, L'\0');
     const DWORD length = GetTempPathW(static_cast<DWORD>(temp.size()), temp.data());
     temp.resize(length < temp.size() ? length : 0);
-    if (const std::error_code failed =
-            writeNewFile(temp, "veltrane-save", model.bytes(), handOver.bytesFile)) {
+    if ((failed = writeNewFile(temp, "veltrane-save", model.bytes(), handOver.bytesFile))) {
         error = "Could not hand the file over to the administrator's copy: " + tool::errorText(failed) + ".";
         return SaveOutcome::WriteFailed;
     }
@@ -103,7 +108,7 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
     if (!ShellExecuteExW(&start)) {
         const DWORD code = GetLastError();
         if (code == ERROR_CANCELLED) {
-            error = "Not saved: the administrator's permission was not given.";
+            error = "The administrator's permission was not given; the file is as it was.";
             outcome = SaveOutcome::ElevationCancelled;
         } else {
             error = "Could not start this program as administrator: " +
