@@ -25,6 +25,19 @@ std::string readFile(const std::string &path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// A safe replace's new file for path, left behind: "<name>.<random>.veltrane-new".
+bool newFileLeftBeside(const std::string &path)
+{
+    const std::filesystem::path file(path);
+    const std::string prefix = file.filename().string() + ".";
+    for (const auto &entry : std::filesystem::directory_iterator(file.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.find(".veltrane-new") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 const std::string commented = "; Veltrane settings\r\n"
                               "[KeysConfig]\r\n"
                               "RainModeKey = 114      ; F3 (0x72): rain\r\n"
@@ -88,7 +101,7 @@ TEST_P(Edits, ChangeOnlyTheSettingAndTheModuleReadsIt)
         EXPECT_EQ(intSetting(document, edit->setting->section, edit->setting->key, -1), edit->value)
             << request;
     }
-    EXPECT_FALSE(std::filesystem::exists(file.path + ".veltrane-check-new"));
+    EXPECT_FALSE(newFileLeftBeside(file.path));
 }
 
 // The sample's own lines, as a player has them.
@@ -195,19 +208,21 @@ TEST(CheckEditTest, AUtf16FileIsNotEdited)
 TEST(CheckEditTest, AWriteThatFailsHalfWayLeavesTheOriginalWhole)
 {
     FileSteps halfWrite = realFileSteps();
-    halfWrite.write = [](const std::filesystem::path &path, std::string_view bytes) {
-        std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-        return false;
+    halfWrite.write = [](tool::NewFile &file, std::string_view bytes) {
+        tool::writeAll(file, bytes.substr(0, bytes.size() / 2));
+        return std::make_error_code(std::errc::no_space_on_device);
     };
     FileSteps failedMove = realFileSteps();
-    failedMove.moveOver = [](const std::filesystem::path &, const std::filesystem::path &) { return false; };
+    failedMove.moveOver = [](const std::filesystem::path &, const std::filesystem::path &) {
+        return std::make_error_code(std::errc::device_or_resource_busy);
+    };
 
     for (const FileSteps *steps : {&halfWrite, &failedMove}) {
         const TempFile file("failing.ini", commented);
         std::ostringstream out;
         EXPECT_EQ(runCheckTool({"--set", "RainModeKey=F9", file.path}, out, *steps), UsageError);
         EXPECT_EQ(readFile(file.path), commented);
-        EXPECT_FALSE(std::filesystem::exists(file.path + ".veltrane-check-new"));
+        EXPECT_FALSE(newFileLeftBeside(file.path));
         EXPECT_NE(out.str().find("left as it was"), std::string::npos) << out.str();
     }
 }

@@ -38,6 +38,7 @@ const char *kindName(FindingKind kind)
     case FindingKind::IgnoredLine: return "lines in ignored blocks";
     case FindingKind::UnreachableFolder: return "folders the module cannot read from";
     case FindingKind::EditorLineBreak: return "lines an editor breaks and the module does not";
+    case FindingKind::VirtualStoreCopy: return "copies the game reads instead";
     }
     return "findings";
 }

@@ -39,8 +39,9 @@ enum class FindingKind {
     IgnoredLine,       ///< a line of a block the module never reads, and what it uses instead
     UnreachableFolder, ///< the module, put beside this file, could not find or open it
     EditorLineBreak,   ///< a line break an editor shows and the module does not (a lone CR)
+    VirtualStoreCopy,  ///< the game, without administrator rights, reads Windows' copy of this file instead
 };
-inline constexpr std::size_t FindingKinds = 21;
+inline constexpr std::size_t FindingKinds = 22;
 
 /// One finding: where, the line as written, what the module does, the fix.
 /// Lines are counted as a player's editor counts them (Notepad breaks lines at
