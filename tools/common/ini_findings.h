@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,10 @@ struct Finding {
     std::string what;  ///< what the module does with it, in plain words
     std::string fix;   ///< the remedy in a few words
     bool ignoredBlock = false; ///< the line lies in a block the module never reads
+    // For front ends that word findings their own way and offer fixes.
+    const SettingLookup *setting = nullptr;  ///< the setting whose value the finding is about, if one
+    const SettingLookup *acting = nullptr;   ///< for a shared key: the hotkey that acts on it
+    std::optional<std::int32_t> suggested{}; ///< a value that would fix it, when one is sure
 };
 
 /// Everything found in one file.
