@@ -140,19 +140,22 @@ TEST(CheckEditTest, AUtf16FileIsNotEdited)
 TEST(CheckEditTest, AWriteThatFailsHalfWayLeavesTheOriginalWhole)
 {
     FileSteps halfWrite = realFileSteps();
-    halfWrite.write = [](const std::filesystem::path &path, std::string_view bytes) {
-        std::ofstream(path, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-        return false;
+    halfWrite.write = [](tool::NewFile &file, std::string_view bytes) {
+        tool::writeAll(file, bytes.substr(0, bytes.size() / 2));
+        return std::make_error_code(std::errc::no_space_on_device);
     };
     FileSteps failedMove = realFileSteps();
-    failedMove.moveOver = [](const std::filesystem::path &, const std::filesystem::path &) { return false; };
+    failedMove.moveOver = [](const std::filesystem::path &, const std::filesystem::path &) {
+        return std::make_error_code(std::errc::device_or_resource_busy);
+    };
 
     for (const FileSteps *steps : {&halfWrite, &failedMove}) {
         const TempFile file("failing.ini", commented);
         std::ostringstream out;
         EXPECT_EQ(runCheckTool({"--set", "RainModeKey=F9", file.path}, out, *steps), UsageError);
         EXPECT_EQ(readFile(file.path), commented);
-        EXPECT_FALSE(std::filesystem::exists(file.path + ".veltrane-check-new"));
+        for (const auto &entry : std::filesystem::directory_iterator(std::filesystem::path(file.path).parent_path()))
+            EXPECT_EQ(entry.path().string().find(".veltrane-new"), std::string::npos) << entry.path();
         EXPECT_NE(out.str().find("left as it was"), std::string::npos) << out.str();
     }
 }

@@ -276,7 +276,9 @@ TEST(SettingsModelTest, AFailedWriteLeavesTheFileAndTheChanges)
 {
     const TempFile file("failing.ini", keys);
     FileSteps failedMove = realFileSteps();
-    failedMove.moveOver = [](const std::filesystem::path &, const std::filesystem::path &) { return false; };
+    failedMove.moveOver = [](const std::filesystem::path &, const std::filesystem::path &) {
+        return std::make_error_code(std::errc::device_or_resource_busy);
+    };
     SettingsModel model;
     std::string error;
     ASSERT_TRUE(model.load(file.path, error));

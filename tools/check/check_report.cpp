@@ -36,6 +36,7 @@ const char *kindName(FindingKind kind)
     case FindingKind::NoEquals: return "lines without \"=\"";
     case FindingKind::IgnoredLine: return "lines in ignored blocks";
     case FindingKind::UnreachableFolder: return "folders the module cannot read from";
+    case FindingKind::VirtualStoreCopy: return "copies the game reads instead";
     }
     return "findings";
 }

@@ -39,8 +39,9 @@ enum class FindingKind {
     NoEquals,
     IgnoredLine,       ///< a line of a block the module never reads, and what it uses instead
     UnreachableFolder, ///< the module, put beside this file, could not find or open it
+    VirtualStoreCopy,  ///< the game, without administrator rights, reads Windows' copy of this file instead
 };
-inline constexpr std::size_t FindingKinds = 20;
+inline constexpr std::size_t FindingKinds = 21;
 
 /// One finding: where, the line as written, what the module does, the fix.
 struct Finding {

@@ -38,4 +38,22 @@ std::optional<Finding> moduleFolderFinding(const std::filesystem::path &ini)
     return module ? moduleFolderFinding(*module) : std::nullopt;
 }
 
+Finding virtualStoreCopyFinding(const std::filesystem::path &copy)
+{
+    const std::string shown = tool::displayPath(copy);
+    return Finding{FindingKind::VirtualStoreCopy, 0, "",
+                   "The game reads another copy of this file when it runs without administrator rights: "
+                   "Windows keeps a copy that a program once saved here without those rights, and shows it "
+                   "to the game in place of this file. That copy is " +
+                       shown + ".",
+                   "delete that copy, and the game reads this file again; or edit that copy instead of this "
+                   "one."};
+}
+
+std::optional<Finding> virtualStoreFinding(const std::filesystem::path &ini)
+{
+    const std::optional<std::filesystem::path> copy = tool::virtualStoreCopy(ini);
+    return copy ? std::optional<Finding>(virtualStoreCopyFinding(*copy)) : std::nullopt;
+}
+
 } // namespace veltrane

@@ -1,6 +1,5 @@
 #include "tools/common/settings_model.h"
 
-#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <system_error>
@@ -9,6 +8,7 @@
 #include "hotkeys/hotkey_loop.h"
 #include "tools/common/ini_text.h"
 #include "tools/common/module_folder.h"
+#include "tools/common/safe_replace.h"
 #include "tools/common/tool_platform.h"
 
 namespace veltrane {
@@ -32,20 +32,6 @@ SettingKind kindOf(const SettingLookup &lookup)
     return std::string_view(lookup.key) == "MusicToSkip" ? SettingKind::MusicChoice : SettingKind::Switch;
 }
 
-// The whole file in one read of its known size: a byte-wise copy takes half
-// a second for 50 MB.
-bool readWholeFile(const std::filesystem::path &path, std::string &bytes)
-{
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file.is_open())
-        return false;
-    const std::streamoff size = file.tellg();
-    bytes.assign(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-    file.seekg(0);
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return !file.bad() && file.gcount() == static_cast<std::streamsize>(bytes.size());
-}
-
 } // namespace
 
 bool SettingsModel::load(const std::filesystem::path &path, std::string &error)
@@ -66,7 +52,7 @@ bool SettingsModel::load(const std::filesystem::path &path, std::string &error)
         return false;
     }
     std::string bytes;
-    if (!readWholeFile(path, bytes)) {
+    if (!readFileBytes(path, bytes)) {
         error = "Cannot read " + shown + " (is it open in another program?).";
         return false;
     }
@@ -95,7 +81,11 @@ void SettingsModel::start(const std::filesystem::path &path, std::string bytes, 
     // A file not yet on disk holds nothing there: "new from sample" has something to save.
     saved = existsOnDisk ? current : std::string();
     existedOnDisk = existsOnDisk;
-    folderFinding = moduleFolderFinding(path);
+    placeFindings.clear();
+    if (auto folder = moduleFolderFinding(path))
+        placeFindings.push_back(std::move(*folder));
+    if (auto copy = virtualStoreFinding(path))
+        placeFindings.push_back(std::move(*copy));
     changed();
 }
 
@@ -245,8 +235,7 @@ const Analysis &SettingsModel::analysis() const
 {
     if (findingsStale) {
         findings = analyseIni(current, parsedNow());
-        if (folderFinding)
-            findings.findings.insert(findings.findings.begin(), *folderFinding);
+        findings.findings.insert(findings.findings.begin(), placeFindings.begin(), placeFindings.end());
         findingsStale = false;
     }
     return findings;
@@ -268,7 +257,7 @@ bool SettingsModel::changedOnDisk() const
     std::string onDisk;
     if (std::filesystem::file_size(filePath, failed) != saved.size() || failed)
         return true;
-    return !readWholeFile(filePath, onDisk) || onDisk != saved;
+    return !readFileBytes(filePath, onDisk) || onDisk != saved;
 }
 
 SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, std::string &error)
@@ -276,8 +265,8 @@ SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, s
     return save(steps, overwriteChanged, UnloadableBytes::Refuse, error);
 }
 
-SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, UnloadableBytes unloadable,
-                                std::string &error)
+SaveOutcome SettingsModel::mayWrite(bool overwriteChanged, UnloadableBytes unloadable,
+                                    std::string &error) const
 {
     if (!modified())
         return SaveOutcome::NothingToSave;
@@ -299,11 +288,34 @@ SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, U
                 " changed on disk since it was read; saving would undo those changes.";
         return SaveOutcome::ChangedOnDisk;
     }
-    if (!replaceFileSafely(filePath, current, steps, error))
-        return SaveOutcome::WriteFailed;
+    return SaveOutcome::Saved;
+}
+
+SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, UnloadableBytes unloadable,
+                                std::string &error)
+{
+    if (const SaveOutcome checked = mayWrite(overwriteChanged, unloadable, error);
+        checked != SaveOutcome::Saved)
+        return checked;
+    switch (replaceFileSafely(filePath, current, steps, error)) {
+    case ReplaceOutcome::Replaced: break;
+    case ReplaceOutcome::ReadOnly: return SaveOutcome::ReadOnly;
+    case ReplaceOutcome::AccessDenied: return SaveOutcome::NeedsAdministrator;
+    case ReplaceOutcome::Failed: return SaveOutcome::WriteFailed;
+    }
+    markSaved();
+    return SaveOutcome::Saved;
+}
+
+const std::string &SettingsModel::savedBytes() const
+{
+    return saved;
+}
+
+void SettingsModel::markSaved()
+{
     saved = current;
     existedOnDisk = true;
-    return SaveOutcome::Saved;
 }
 
 } // namespace veltrane

@@ -15,8 +15,8 @@
 #include "config/ini_document.h"
 #include "config/settings.h"
 #include "tools/common/ini_edit.h"
-#include "tools/common/safe_replace.h"
 #include "tools/common/ini_findings.h"
+#include "tools/common/safe_replace.h"
 
 namespace veltrane {
 
@@ -40,12 +40,15 @@ struct SharedHotkey {
 
 /// How a save ended.
 enum class SaveOutcome {
-    Saved,           ///< the file now holds bytes()
-    NothingToSave,   ///< no change since load or the last save; nothing written
-    WouldNotLoad,    ///< the module would refuse these bytes; nothing written
-    ChangedOnDisk,   ///< the file changed since it was read; nothing written unless overwriting
-    NotUtf16Editable,///< the file is UTF-16, which the edit cannot keep; nothing written
-    WriteFailed,     ///< the replace failed; the file on disk is as it was
+    Saved,              ///< the file now holds bytes()
+    NothingToSave,      ///< no change since load or the last save; nothing written
+    WouldNotLoad,       ///< the module would refuse these bytes; nothing written
+    ChangedOnDisk,      ///< the file changed since it was read; nothing written unless overwriting
+    NotUtf16Editable,   ///< the file is UTF-16, which the edit cannot keep; nothing written
+    WriteFailed,        ///< the replace failed; the file on disk is as it was
+    ReadOnly,           ///< the file is read-only; nothing written
+    NeedsAdministrator, ///< the system denied access (a game under Program Files); nothing written
+    ElevationCancelled, ///< the player declined the administrator prompt; nothing written
 };
 
 /// Whether save may write bytes the module would refuse to load. The
@@ -92,7 +95,8 @@ class SettingsModel {
     /// group in poll order, groups in the poll order of their first.
     std::vector<SharedHotkey> sharedHotkeys() const;
     /// veltrane-check's findings for bytes(), from the same analysis, and
-    /// whether the module could read the file from its folder at all; made
+    /// what its place means: whether the module could read the file from its
+    /// folder at all, and a copy in the player's VirtualStore; made
     /// once after each change, when first asked for.
     const Analysis &analysis() const;
     /// True when the module would refuse to load bytes().
@@ -106,6 +110,16 @@ class SettingsModel {
     /// save, choosing whether bytes the module would refuse are written.
     SaveOutcome save(const FileSteps &steps, bool overwriteChanged, UnloadableBytes unloadable,
                      std::string &error);
+
+    /// The bytes the model takes to be on disk: as loaded or last saved
+    /// (empty when the file is not on disk).
+    const std::string &savedBytes() const;
+    /// The checks of save before any write: Saved when bytes() may be
+    /// written, otherwise the outcome save would give, with error.
+    SaveOutcome mayWrite(bool overwriteChanged, UnloadableBytes unloadable, std::string &error) const;
+    /// Takes note that the file now holds bytes(), written by another
+    /// program (the elevated copy of the settings window).
+    void markSaved();
 
   private:
     void start(const std::filesystem::path &path, std::string bytes, bool existsOnDisk);
@@ -122,7 +136,8 @@ class SettingsModel {
     mutable bool parsedStale = true;
     mutable Analysis findings;
     mutable bool findingsStale = true;
-    std::optional<Finding> folderFinding; ///< the module could not read the file from its folder
+    /// What the file's place means: the module cannot read it there, or the game reads a copy.
+    std::vector<Finding> placeFindings;
 };
 
 /// The sample Veltrane.ini (every key at its default, each line explained),

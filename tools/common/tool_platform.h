@@ -1,14 +1,17 @@
-// The few things veltrane-check needs from the system it runs on: arguments
-// and paths that can name any file, the default file's place, the module's
-// way of reading, an atomic replace and the console it was started in.
+// The few things the players' programs need from the system they run on:
+// arguments and paths that can name any file, the default file's place, the
+// module's way of reading, the steps of a safe replace, the copy Windows may
+// show the game in place of the file, and the console.
 // tool_platform_windows.cpp and tool_platform_posix.cpp implement it; CMake
 // builds one.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "config/ini_document.h"
@@ -22,8 +25,8 @@ std::vector<std::string> arguments(int argc, char **argv);
 /// The file an argument names, able to reach any file the system can open.
 std::filesystem::path pathFromArgument(const std::string &argument);
 
-/// The path as the terminal can show it; characters it cannot show become
-/// '?'. Never throws.
+/// The path in UTF-8, as the tools print it (writeOutput shows it whole on
+/// a console). Never throws.
 std::string displayPath(const std::filesystem::path &path);
 
 /// Where a player who gives no path means: beside the program on Windows
@@ -50,8 +53,72 @@ struct NarrowModulePath {
 /// never runs and a path says nothing of the Windows path it would have.
 std::optional<NarrowModulePath> modulePathBeside(const std::filesystem::path &ini);
 
-/// Moves from over to in one step, replacing to; false on failure.
-bool replaceFile(const std::filesystem::path &from, const std::filesystem::path &to);
+/// The path as an argument to this program, in UTF-8: the inverse of pathFromArgument.
+std::string argumentFromPath(const std::filesystem::path &path);
+
+/// A file this program made, open for writing; closed when destroyed.
+class NewFile {
+  public:
+    NewFile() = default;
+    ~NewFile();
+    NewFile(NewFile &&other) noexcept;
+    NewFile &operator=(NewFile &&other) noexcept;
+    NewFile(const NewFile &) = delete;
+    NewFile &operator=(const NewFile &) = delete;
+
+    /// The descriptor or HANDLE; -1 when nothing is open.
+    std::intptr_t handle = -1;
+};
+
+/// Makes a new file at path, open for writing: only when nothing at all has
+/// that name (O_CREAT|O_EXCL|O_NOFOLLOW, CREATE_NEW), so it never writes
+/// through a link or into a file it did not make.
+std::error_code createNewFile(const std::filesystem::path &path, NewFile &file);
+/// Writes all of bytes at the file's current end.
+std::error_code writeAll(NewFile &file, std::string_view bytes);
+/// Waits until the file's bytes are on the disk (fsync, FlushFileBuffers).
+std::error_code flushToDisk(NewFile &file);
+/// Closes the file, saying whether the system took every byte.
+std::error_code closeFile(NewFile &file);
+/// Gives file what the player set on original: its mode and owner on POSIX,
+/// its attributes (hidden, system, archive) on Windows.
+std::error_code copyPermissions(const std::filesystem::path &original, NewFile &file);
+
+/// Moves from over to in one step, replacing to.
+std::error_code replaceFile(const std::filesystem::path &from, const std::filesystem::path &to);
+/// Flushes the folder's list of names, so that a replace in it survives a
+/// power cut (POSIX); nothing on Windows, whose replace writes through.
+void flushFolder(const std::filesystem::path &folder);
+
+/// What a path names, links followed.
+struct PathTarget {
+    enum class Kind { Missing, File, Folder, DanglingLink, Other } kind = Kind::Missing;
+    std::filesystem::path file;   ///< the file the path names: the path itself, or where its links lead
+    bool readOnly = false;        ///< a file nobody may write (POSIX: no write bit; Windows: its attribute)
+    std::filesystem::path linkTo; ///< for a dangling link, what it names
+    std::error_code error;        ///< why Other: the path could not be examined
+};
+/// Looks at path, following links to the file they name.
+PathTarget examinePath(const std::filesystem::path &path);
+
+/// True for the system's "access denied" (EACCES or EPERM; ERROR_ACCESS_DENIED).
+bool isAccessDenied(std::error_code error);
+/// True when a name is taken already (EEXIST; ERROR_FILE_EXISTS).
+bool isAlreadyThere(std::error_code error);
+/// The system's "access denied", as a failing step in a test returns it.
+std::error_code accessDeniedError();
+/// The system's own words for an error, in UTF-8, without a final period.
+std::string errorText(std::error_code error);
+
+/// Where Windows keeps a copy of ini that a program without administrator
+/// rights once wrote (the player's VirtualStore), when ini lies under the
+/// Windows or a Program Files folder and that copy exists; the game then
+/// reads the copy. Nothing elsewhere, where no such copies are made.
+std::optional<std::filesystem::path> virtualStoreCopy(const std::filesystem::path &ini);
+
+/// Writes the program's UTF-8 output: as wide text to a console (which
+/// then shows every character its font has), as UTF-8 bytes elsewhere.
+void writeOutput(std::string_view text);
 
 /// True when no other program shares the console, as when the program was
 /// double-clicked: the window then closes the moment it ends.

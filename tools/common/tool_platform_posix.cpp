@@ -1,10 +1,25 @@
 #include "tools/common/tool_platform.h"
 
-#include <system_error>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tools/common/ini_text.h"
 
 namespace veltrane::tool {
+namespace {
+
+std::error_code lastError()
+{
+    return {errno, std::system_category()};
+}
+
+} // namespace
 
 std::vector<std::string> arguments(int argc, char **argv)
 {
@@ -14,6 +29,11 @@ std::vector<std::string> arguments(int argc, char **argv)
 std::filesystem::path pathFromArgument(const std::string &argument)
 {
     return argument;
+}
+
+std::string argumentFromPath(const std::filesystem::path &path)
+{
+    return path.native();
 }
 
 std::string displayPath(const std::filesystem::path &path)
@@ -39,11 +59,166 @@ std::optional<NarrowModulePath> modulePathBeside(const std::filesystem::path &)
     return std::nullopt;
 }
 
-bool replaceFile(const std::filesystem::path &from, const std::filesystem::path &to)
+NewFile::~NewFile()
 {
-    std::error_code error;
-    std::filesystem::rename(from, to, error);
-    return !error;
+    closeFile(*this);
+}
+
+NewFile::NewFile(NewFile &&other) noexcept : handle(other.handle)
+{
+    other.handle = -1;
+}
+
+NewFile &NewFile::operator=(NewFile &&other) noexcept
+{
+    if (this != &other) {
+        closeFile(*this);
+        handle = other.handle;
+        other.handle = -1;
+    }
+    return *this;
+}
+
+std::error_code createNewFile(const std::filesystem::path &path, NewFile &file)
+{
+    closeFile(file);
+    // 0666 less the umask, as any new file; copyPermissions then gives it the old file's mode.
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return lastError();
+    file.handle = descriptor;
+    return {};
+}
+
+std::error_code writeAll(NewFile &file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = write(static_cast<int>(file.handle), bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? lastError() : std::make_error_code(std::errc::io_error);
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+std::error_code flushToDisk(NewFile &file)
+{
+    return fsync(static_cast<int>(file.handle)) == 0 ? std::error_code() : lastError();
+}
+
+std::error_code closeFile(NewFile &file)
+{
+    if (file.handle < 0)
+        return {};
+    const int descriptor = static_cast<int>(file.handle);
+    file.handle = -1;
+    // Linux closes the descriptor even when close reports an error: never retried.
+    return close(descriptor) == 0 ? std::error_code() : lastError();
+}
+
+std::error_code copyPermissions(const std::filesystem::path &original, NewFile &file)
+{
+    struct stat old {};
+    if (stat(original.c_str(), &old) != 0)
+        return lastError();
+    const int descriptor = static_cast<int>(file.handle);
+    // Only root may give a file away; anyone else makes files of their own.
+    if (geteuid() == 0 && fchown(descriptor, old.st_uid, old.st_gid) != 0)
+        return lastError();
+    return fchmod(descriptor, old.st_mode & 07777) == 0 ? std::error_code() : lastError();
+}
+
+std::error_code replaceFile(const std::filesystem::path &from, const std::filesystem::path &to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : lastError();
+}
+
+void flushFolder(const std::filesystem::path &folder)
+{
+    // The replace is done; a file system that cannot flush a folder (EINVAL)
+    // still has it, so there is nothing to report either way.
+    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    fsync(descriptor);
+    close(descriptor);
+}
+
+PathTarget examinePath(const std::filesystem::path &path)
+{
+    PathTarget target;
+    target.file = path;
+    struct stat own {};
+    if (lstat(path.c_str(), &own) != 0) {
+        target.error = lastError();
+        target.kind = errno == ENOENT ? PathTarget::Kind::Missing : PathTarget::Kind::Other;
+        return target;
+    }
+    if (S_ISLNK(own.st_mode)) {
+        char *real = realpath(path.c_str(), nullptr);
+        if (!real) {
+            target.error = lastError();
+            if (errno != ENOENT)
+                target.kind = PathTarget::Kind::Other;
+            else {
+                target.kind = PathTarget::Kind::DanglingLink;
+                std::error_code ignored;
+                target.linkTo = std::filesystem::read_symlink(path, ignored);
+            }
+            return target;
+        }
+        target.file = real;
+        std::free(real);
+    }
+    struct stat named {};
+    if (stat(target.file.c_str(), &named) != 0) {
+        target.error = lastError();
+        target.kind = PathTarget::Kind::Other;
+        return target;
+    }
+    if (S_ISDIR(named.st_mode)) {
+        target.kind = PathTarget::Kind::Folder;
+        return target;
+    }
+    target.kind = S_ISREG(named.st_mode) ? PathTarget::Kind::File : PathTarget::Kind::Other;
+    // No write bit at all is read-only even for root, who may write anything.
+    target.readOnly =
+        (named.st_mode & 0222) == 0 || (access(target.file.c_str(), W_OK) != 0 && errno == EACCES);
+    return target;
+}
+
+bool isAccessDenied(std::error_code error)
+{
+    return error.category() == std::system_category() && (error.value() == EACCES || error.value() == EPERM);
+}
+
+bool isAlreadyThere(std::error_code error)
+{
+    return error.category() == std::system_category() && error.value() == EEXIST;
+}
+
+std::error_code accessDeniedError()
+{
+    return {EACCES, std::system_category()};
+}
+
+std::string errorText(std::error_code error)
+{
+    return error.message();
+}
+
+std::optional<std::filesystem::path> virtualStoreCopy(const std::filesystem::path &)
+{
+    // Only Windows makes such copies, for programs that run without a manifest.
+    return std::nullopt;
+}
+
+void writeOutput(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
 }
 
 bool aloneInConsole()

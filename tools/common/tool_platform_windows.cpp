@@ -1,5 +1,6 @@
 #include "tools/common/tool_platform.h"
 
+#include <algorithm>
 #include <cstdio>
 
 // windows_header.h leaves the shell's declarations out; the wide command
@@ -11,6 +12,11 @@
 
 namespace veltrane::tool {
 namespace {
+
+std::error_code lastError()
+{
+    return {static_cast<int>(GetLastError()), std::system_category()};
+}
 
 std::string narrowed(const std::wstring &wide, UINT codePage)
 {
@@ -48,11 +54,15 @@ std::filesystem::path pathFromArgument(const std::string &argument)
     return wide;
 }
 
+std::string argumentFromPath(const std::filesystem::path &path)
+{
+    return narrowed(path.native(), CP_UTF8);
+}
+
 std::string displayPath(const std::filesystem::path &path)
 {
-    // The console shows its own code page; a path outside it keeps its shape with '?'.
-    const UINT codePage = GetConsoleOutputCP();
-    return narrowed(path.native(), codePage ? codePage : GetACP());
+    // UTF-8 like all the tools' text: writeOutput shows it whole on a console.
+    return narrowed(path.native(), CP_UTF8);
 }
 
 std::filesystem::path defaultIniPath()
@@ -100,9 +110,256 @@ std::optional<NarrowModulePath> modulePathBeside(const std::filesystem::path &in
     return path;
 }
 
-bool replaceFile(const std::filesystem::path &from, const std::filesystem::path &to)
+NewFile::~NewFile()
 {
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    closeFile(*this);
+}
+
+NewFile::NewFile(NewFile &&other) noexcept : handle(other.handle)
+{
+    other.handle = -1;
+}
+
+NewFile &NewFile::operator=(NewFile &&other) noexcept
+{
+    if (this != &other) {
+        closeFile(*this);
+        handle = other.handle;
+        other.handle = -1;
+    }
+    return *this;
+}
+
+std::error_code createNewFile(const std::filesystem::path &path, NewFile &file)
+{
+    closeFile(file);
+    // CREATE_NEW fails on any existing name, a link (even a dangling one) included.
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return lastError();
+    file.handle = reinterpret_cast<std::intptr_t>(handle);
+    return {};
+}
+
+std::error_code writeAll(NewFile &file, std::string_view bytes)
+{
+    const HANDLE handle = reinterpret_cast<HANDLE>(file.handle);
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr))
+            return lastError();
+        if (written == 0)
+            return {ERROR_WRITE_FAULT, std::system_category()};
+        bytes.remove_prefix(written);
+    }
+    return {};
+}
+
+std::error_code flushToDisk(NewFile &file)
+{
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(file.handle)) ? std::error_code() : lastError();
+}
+
+std::error_code closeFile(NewFile &file)
+{
+    if (file.handle == -1)
+        return {};
+    const HANDLE handle = reinterpret_cast<HANDLE>(file.handle);
+    file.handle = -1;
+    return CloseHandle(handle) ? std::error_code() : lastError();
+}
+
+std::error_code copyPermissions(const std::filesystem::path &original, NewFile &file)
+{
+    const DWORD attributes = GetFileAttributesW(original.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return lastError();
+    // What a player sets in the file's Properties; read-only files are never replaced.
+    const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    FILE_BASIC_INFO info{};
+    info.FileAttributes = kept ? kept : FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(reinterpret_cast<HANDLE>(file.handle), FileBasicInfo, &info, sizeof info))
+        return lastError();
+    return {};
+}
+
+std::error_code replaceFile(const std::filesystem::path &from, const std::filesystem::path &to)
+{
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return {};
+    return lastError();
+}
+
+void flushFolder(const std::filesystem::path &)
+{
+    // MOVEFILE_WRITE_THROUGH returns once the move is on the disk.
+}
+
+PathTarget examinePath(const std::filesystem::path &path)
+{
+    PathTarget target;
+    target.file = path;
+    WIN32_FILE_ATTRIBUTE_DATA own{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &own)) {
+        target.error = lastError();
+        const DWORD code = static_cast<DWORD>(target.error.value());
+        target.kind = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? PathTarget::Kind::Missing
+                                                                                   : PathTarget::Kind::Other;
+        return target;
+    }
+    DWORD attributes = own.dwFileAttributes;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // A link: the file it names is the one to change, found by opening it.
+        const HANDLE handle =
+            CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            target.error = lastError();
+            const DWORD code = static_cast<DWORD>(target.error.value());
+            target.kind = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
+                              ? PathTarget::Kind::DanglingLink
+                              : PathTarget::Kind::Other;
+            if (target.kind == PathTarget::Kind::DanglingLink) {
+                std::error_code ignored;
+                target.linkTo = std::filesystem::read_symlink(path, ignored);
+            }
+            return target;
+        }
+        std::wstring real(32768, L'\0');
+        const DWORD length = GetFinalPathNameByHandleW(handle, real.data(), static_cast<DWORD>(real.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        BY_HANDLE_FILE_INFORMATION info{};
+        const bool known = GetFileInformationByHandle(handle, &info);
+        CloseHandle(handle);
+        if (length == 0 || length >= real.size() || !known) {
+            target.error = lastError();
+            target.kind = PathTarget::Kind::Other;
+            return target;
+        }
+        real.resize(length);
+        target.file = real;
+        attributes = info.dwFileAttributes;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        target.kind = PathTarget::Kind::Folder;
+        return target;
+    }
+    target.kind = PathTarget::Kind::File;
+    target.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    return target;
+}
+
+bool isAccessDenied(std::error_code error)
+{
+    return error.category() == std::system_category() && error.value() == ERROR_ACCESS_DENIED;
+}
+
+bool isAlreadyThere(std::error_code error)
+{
+    return error.category() == std::system_category() &&
+           (error.value() == ERROR_FILE_EXISTS || error.value() == ERROR_ALREADY_EXISTS);
+}
+
+std::error_code accessDeniedError()
+{
+    return {ERROR_ACCESS_DENIED, std::system_category()};
+}
+
+std::string errorText(std::error_code error)
+{
+    if (error.category() != std::system_category())
+        return error.message();
+    wchar_t *text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        static_cast<DWORD>(error.value()), 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    std::wstring wide = length && text ? std::wstring(text, length) : std::wstring();
+    LocalFree(text);
+    while (!wide.empty() &&
+           (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' || wide.back() == L'.'))
+        wide.pop_back();
+    if (wide.empty())
+        return "system error " + std::to_string(error.value());
+    return narrowed(wide, CP_UTF8);
+}
+
+std::optional<std::filesystem::path> virtualStoreCopy(const std::filesystem::path &ini)
+{
+    std::error_code failed;
+    std::wstring full = std::filesystem::absolute(ini, failed).native();
+    if (failed)
+        return std::nullopt;
+    for (wchar_t &c : full)
+        if (c == L'/')
+            c = L'\\';
+    // Only a drive's path has a VirtualStore twin: C:\Program Files\... and the like.
+    if (full.size() < 3 || full[1] != L':' || full[2] != L'\\')
+        return std::nullopt;
+    std::vector<std::wstring> virtualised;
+    for (const wchar_t *name : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432", L"SystemRoot"}) {
+        std::wstring value(32768, L'\0');
+        const DWORD length = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+        if (length > 0 && length < value.size()) {
+            value.resize(length);
+            virtualised.push_back(value);
+        }
+    }
+    std::wstring windows(32768, L'\0');
+    if (const UINT length = GetSystemWindowsDirectoryW(windows.data(), static_cast<UINT>(windows.size()));
+        length > 0 && length < windows.size()) {
+        windows.resize(length);
+        virtualised.push_back(windows);
+    }
+    const auto under = [&full](std::wstring folder) {
+        while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/'))
+            folder.pop_back();
+        folder += L'\\';
+        return folder.size() < full.size() &&
+               CompareStringOrdinal(full.data(), static_cast<int>(folder.size()), folder.data(),
+                                    static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
+    };
+    bool found = false;
+    for (const std::wstring &folder : virtualised)
+        found = found || under(folder);
+    if (!found)
+        return std::nullopt;
+    std::wstring local(32768, L'\0');
+    const DWORD length =
+        GetEnvironmentVariableW(L"LOCALAPPDATA", local.data(), static_cast<DWORD>(local.size()));
+    if (length == 0 || length >= local.size())
+        return std::nullopt;
+    local.resize(length);
+    const std::filesystem::path copy = std::filesystem::path(local) / L"VirtualStore" / full.substr(3);
+    if (!std::filesystem::is_regular_file(copy, failed))
+        return std::nullopt;
+    return copy;
+}
+
+void writeOutput(std::string_view text)
+{
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (output != INVALID_HANDLE_VALUE && output && GetConsoleMode(output, &mode)) {
+        // A console shows wide text whatever its code page.
+        const int size =
+            MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+        std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+        for (std::size_t at = 0; at < wide.size();) {
+            DWORD written = 0;
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, 8192));
+            if (!WriteConsoleW(output, wide.data() + at, chunk, &written, nullptr) || written == 0)
+                break;
+            at += written;
+        }
+        return;
+    }
+    // Redirected to a file or a pipe: UTF-8 bytes, which scripts and editors read.
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
 }
 
 bool aloneInConsole()

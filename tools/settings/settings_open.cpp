@@ -82,7 +82,8 @@ bool openSettingsFile(HWND owner, std::filesystem::path path, SettingsModel &mod
             // Made on disk at once, as the player asked, and then read back
             // like any other file.
             std::string error;
-            if (!replaceFileSafely(path, sampleIniBytes(), realFileSteps(), error)) {
+            if (replaceFileSafely(path, sampleIniBytes(), realFileSteps(), error) !=
+                ReplaceOutcome::Replaced) {
                 if (!tell(owner, L"Veltrane.ini could not be created: " + widened(error) +
                                      L"\n\nOK: pick another file. Cancel: quit."))
                     return false;

@@ -216,6 +216,9 @@ bool save()
         window.note = L"Not saved.";
         break;
     case SaveOutcome::WriteFailed:
+    case SaveOutcome::ReadOnly:
+    case SaveOutcome::NeedsAdministrator:
+    case SaveOutcome::ElevationCancelled:
         ask(L"Not saved: " + widened(error) + L"\n\nThe file is as it was.", MB_OK | MB_ICONERROR);
         window.note = L"Not saved.";
         break;

@@ -1,15 +1,19 @@
 // veltrane-settings: the players' window onto Veltrane.ini. Double-clicked,
-// it edits the Veltrane.ini beside itself; given a path, that file.
+// it edits the Veltrane.ini beside itself; given a path, that file. Started
+// by itself with administrator rights, it makes one save and ends.
 #include "tools/common/tool_platform.h"
+#include "tools/settings/elevated_save.h"
 #include "tools/settings/settings_open.h"
 #include "tools/settings/settings_window.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
     // The wide command line, so that a path in any script survives.
     const auto arguments = veltrane::tool::arguments(0, nullptr);
+    if (const std::optional<int> status = veltrane::gui::elevatedSaveFromArguments(arguments))
+        return *status;
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
     const std::filesystem::path path =
         arguments.empty() ? veltrane::tool::defaultIniPath() : veltrane::tool::pathFromArgument(arguments[0]);
     veltrane::SettingsModel model;

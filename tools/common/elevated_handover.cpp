@@ -1,0 +1,155 @@
+#include "tools/common/elevated_handover.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "tools/common/tool_platform.h"
+
+namespace veltrane {
+
+Fingerprint fingerprintOf(std::optional<std::string_view> bytes)
+{
+    Fingerprint fingerprint;
+    if (!bytes)
+        return fingerprint;
+    fingerprint.exists = true;
+    fingerprint.size = bytes->size();
+    // FNV-1a: a change since the window read the file, not an adversary, is what it must notice.
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : *bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ull;
+    }
+    fingerprint.hash = hash;
+    return fingerprint;
+}
+
+std::string fingerprintText(const Fingerprint &fingerprint)
+{
+    if (!fingerprint.exists)
+        return "none";
+    char text[48];
+    std::snprintf(text, sizeof text, "%llu-%016llx", static_cast<unsigned long long>(fingerprint.size),
+                  static_cast<unsigned long long>(fingerprint.hash));
+    return text;
+}
+
+std::optional<Fingerprint> parseFingerprint(std::string_view text)
+{
+    if (text == "none")
+        return Fingerprint{};
+    const std::size_t dash = text.find('-');
+    if (dash == std::string_view::npos || dash == 0 || text.size() - dash - 1 != 16)
+        return std::nullopt;
+    Fingerprint fingerprint;
+    fingerprint.exists = true;
+    const char *end = text.data() + dash;
+    if (std::from_chars(text.data(), end, fingerprint.size).ptr != end)
+        return std::nullopt;
+    const char *hashEnd = text.data() + text.size();
+    if (std::from_chars(end + 1, hashEnd, fingerprint.hash, 16).ptr != hashEnd)
+        return std::nullopt;
+    return fingerprint;
+}
+
+std::vector<std::string> handOverArguments(const HandOver &handOver)
+{
+    return {std::string(ElevatedSaveOption), tool::argumentFromPath(handOver.bytesFile),
+            tool::argumentFromPath(handOver.target), fingerprintText(handOver.readFromTarget)};
+}
+
+std::optional<HandOver> parseHandOver(const std::vector<std::string> &arguments)
+{
+    if (arguments.empty() || arguments[0] != ElevatedSaveOption)
+        return std::nullopt;
+    HandOver handOver;
+    const std::optional<Fingerprint> fingerprint =
+        arguments.size() == 4 ? parseFingerprint(arguments[3]) : std::nullopt;
+    if (!fingerprint || arguments[1].empty() || arguments[2].empty())
+        return handOver;
+    handOver.bytesFile = tool::pathFromArgument(arguments[1]);
+    handOver.target = tool::pathFromArgument(arguments[2]);
+    handOver.readFromTarget = *fingerprint;
+    return handOver;
+}
+
+std::string commandLineOf(const std::vector<std::string> &arguments)
+{
+    std::string line;
+    for (const std::string &argument : arguments) {
+        if (!line.empty())
+            line += ' ';
+        if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) {
+            line += argument;
+            continue;
+        }
+        // Backslashes count only before a quote: there they are doubled, and a quote gets one of its own.
+        line += '"';
+        std::size_t backslashes = 0;
+        for (const char c : argument) {
+            if (c == '\\') {
+                ++backslashes;
+                continue;
+            }
+            line.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+            backslashes = 0;
+            line += c;
+        }
+        line.append(backslashes * 2, '\\');
+        line += '"';
+    }
+    return line;
+}
+
+int runElevatedSave(const HandOver &handOver, const FileSteps &steps)
+{
+    if (handOver.target.empty())
+        return ElevatedNoHandOver;
+    std::string bytes;
+    if (!readFileBytes(handOver.bytesFile, bytes))
+        return ElevatedNoHandOver;
+    // The window asked about a file as it read it; anything since is someone else's work.
+    std::error_code failed;
+    const bool exists = std::filesystem::exists(handOver.target, failed);
+    std::string onDisk;
+    if (exists && !readFileBytes(handOver.target, onDisk))
+        return ElevatedFailed;
+    if (fingerprintOf(exists ? std::optional<std::string_view>(onDisk) : std::nullopt) !=
+        handOver.readFromTarget)
+        return ElevatedChangedOnDisk;
+    std::string error;
+    switch (replaceFileSafely(handOver.target, bytes, steps, error)) {
+    case ReplaceOutcome::Replaced: return ElevatedSaved;
+    case ReplaceOutcome::ReadOnly: return ElevatedReadOnly;
+    case ReplaceOutcome::AccessDenied: return ElevatedDenied;
+    case ReplaceOutcome::Failed: break;
+    }
+    return ElevatedFailed;
+}
+
+SaveOutcome outcomeOfElevatedSave(std::uint32_t status, const std::filesystem::path &target,
+                                  std::string &error)
+{
+    const std::string shown = tool::displayPath(target);
+    switch (status) {
+    case ElevatedSaved: return SaveOutcome::Saved;
+    case ElevatedChangedOnDisk:
+        error = shown + " changed on disk since it was read; the administrator's copy did not save over it.";
+        return SaveOutcome::ChangedOnDisk;
+    case ElevatedReadOnly:
+        error = shown + " is read-only: clear \"Read-only\" in its Properties to let it change.";
+        return SaveOutcome::ReadOnly;
+    case ElevatedDenied:
+        error = "Even with administrator rights the system denied access to " + shown + ".";
+        return SaveOutcome::NeedsAdministrator;
+    case ElevatedNoHandOver:
+        error = "The administrator's copy of this program could not read what to save.";
+        return SaveOutcome::WriteFailed;
+    default:
+        error = "The administrator's copy of this program could not save " + shown + " (exit status " +
+                std::to_string(status) + "); the file is as it was.";
+        return SaveOutcome::WriteFailed;
+    }
+}
+
+} // namespace veltrane

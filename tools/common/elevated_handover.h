@@ -1,0 +1,75 @@
+// The save through an elevated copy of the settings window, apart from
+// Windows: what the window hands over on the command line, what the
+// elevated copy decides, and how its exit status says how the save ended.
+// The window's side (the prompt, the wait) is in settings/elevated_save.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/common/safe_replace.h"
+#include "tools/common/settings_model.h"
+
+namespace veltrane {
+
+/// The first argument that makes a start of the settings window an elevated save.
+inline constexpr std::string_view ElevatedSaveOption = "--elevated-save";
+
+/// What a file held when it was read: enough to notice any change since.
+struct Fingerprint {
+    bool exists = false;    ///< false: there was no file
+    std::uint64_t size = 0; ///< its length in bytes
+    std::uint64_t hash = 0; ///< FNV-1a of its bytes
+    bool operator==(const Fingerprint &) const = default;
+};
+
+/// The fingerprint of bytes read from a file (exists), or of no file.
+Fingerprint fingerprintOf(std::optional<std::string_view> bytes);
+/// As text for a command line: "none", or size and hash ("1234-89abcdef01234567").
+std::string fingerprintText(const Fingerprint &fingerprint);
+/// The fingerprint a text names; nothing when it is not one.
+std::optional<Fingerprint> parseFingerprint(std::string_view text);
+
+/// One elevated save: the file holding the new bytes, the file to replace,
+/// and what the window read from it.
+struct HandOver {
+    std::filesystem::path bytesFile;
+    std::filesystem::path target;
+    Fingerprint readFromTarget;
+};
+
+/// The arguments that ask the elevated copy for this save.
+std::vector<std::string> handOverArguments(const HandOver &handOver);
+/// The save the arguments ask for; nothing when they ask for none (a normal
+/// start), or a HandOver with an empty target when they are malformed.
+std::optional<HandOver> parseHandOver(const std::vector<std::string> &arguments);
+
+/// The arguments as one Windows command line, quoted so that
+/// CommandLineToArgvW gives them back exactly.
+std::string commandLineOf(const std::vector<std::string> &arguments);
+
+/// The elevated copy's exit statuses, one per way the save ends.
+enum ElevatedStatus {
+    ElevatedSaved = 0,
+    ElevatedChangedOnDisk = 21, ///< the target is no longer what the window read
+    ElevatedReadOnly = 22,
+    ElevatedDenied = 23,     ///< still denied, even with administrator rights
+    ElevatedFailed = 24,     ///< the replace failed otherwise
+    ElevatedNoHandOver = 25, ///< the arguments or the bytes' file could not be read
+};
+
+/// The elevated half: reads the handed-over bytes, refuses if the target is
+/// no longer what the window read, else saves them through the safe
+/// replace. Returns the exit status.
+int runElevatedSave(const HandOver &handOver, const FileSteps &steps);
+
+/// How the save ended, by the elevated copy's exit status, with the reason
+/// in error for all but a success.
+SaveOutcome outcomeOfElevatedSave(std::uint32_t status, const std::filesystem::path &target,
+                                  std::string &error);
+
+} // namespace veltrane

@@ -1,0 +1,128 @@
+#include "tools/settings/elevated_save.h"
+
+#include <shellapi.h>
+
+#include "tools/common/elevated_handover.h"
+#include "tools/common/safe_replace.h"
+#include "tools/common/tool_platform.h"
+
+namespace veltrane::gui {
+namespace {
+
+std::wstring wide(const std::string &text)
+{
+    return tool::pathFromArgument(text).native();
+}
+
+std::filesystem::path thisProgram()
+{
+    std::wstring buffer(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    buffer.resize(length < buffer.size() ? length : 0);
+    return buffer;
+}
+
+// Waits for the elevated copy while the owner's window still paints; the
+// owner takes no input meanwhile, so no second save can start.
+DWORD waitFor(HWND owner, HANDLE process)
+{
+    const bool disabled = owner && !EnableWindow(owner, FALSE);
+    for (;;) {
+        const DWORD woken = MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT);
+        if (woken != WAIT_OBJECT_0 + 1)
+            break;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                // Handed on to the window's own loop once the wait is over.
+                PostQuitMessage(static_cast<int>(message.wParam));
+                WaitForSingleObject(process, INFINITE);
+                break;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    if (disabled) {
+        EnableWindow(owner, TRUE);
+        SetForegroundWindow(owner);
+    }
+    DWORD status = ElevatedFailed;
+    if (!GetExitCodeProcess(process, &status))
+        status = ElevatedFailed;
+    return status;
+}
+
+} // namespace
+
+SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &error, bool overwriteChanged)
+{
+    const SaveOutcome checked = model.mayWrite(overwriteChanged, UnloadableBytes::Refuse, error);
+    if (checked != SaveOutcome::Saved)
+        return checked;
+    HandOver handOver;
+    handOver.target = std::filesystem::absolute(model.path());
+    if (overwriteChanged) {
+        std::string onDisk;
+        const bool exists = std::filesystem::exists(handOver.target);
+        if (exists && !readFileBytes(handOver.target, onDisk)) {
+            error = "Cannot read " + tool::displayPath(handOver.target) + " to replace it.";
+            return SaveOutcome::WriteFailed;
+        }
+        handOver.readFromTarget =
+            fingerprintOf(exists ? std::optional<std::string_view>(onDisk) : std::nullopt);
+    } else {
+        handOver.readFromTarget = fingerprintOf(
+            model.existsOnDisk() ? std::optional<std::string_view>(model.savedBytes()) : std::nullopt);
+    }
+    // The bytes go over in a file of the player's own temp folder, made new under a name nobody else has.
+    std::wstring temp(MAX_PATH + 1, L'\0');
+    const DWORD length = GetTempPathW(static_cast<DWORD>(temp.size()), temp.data());
+    temp.resize(length < temp.size() ? length : 0);
+    if (const std::error_code failed =
+            writeNewFile(temp, "veltrane-save", model.bytes(), handOver.bytesFile)) {
+        error = "Could not hand the file over to the administrator's copy: " + tool::errorText(failed) + ".";
+        return SaveOutcome::WriteFailed;
+    }
+    const std::wstring program = thisProgram().native();
+    const std::wstring parameters = wide(commandLineOf(handOverArguments(handOver)));
+    SHELLEXECUTEINFOW start{};
+    start.cbSize = sizeof start;
+    start.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_UNICODE;
+    start.hwnd = owner;
+    start.lpVerb = L"runas";
+    start.lpFile = program.c_str();
+    start.lpParameters = parameters.c_str();
+    start.nShow = SW_HIDE;
+    SaveOutcome outcome = SaveOutcome::WriteFailed;
+    if (!ShellExecuteExW(&start)) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_CANCELLED) {
+            error = "Not saved: the administrator's permission was not given.";
+            outcome = SaveOutcome::ElevationCancelled;
+        } else {
+            error = "Could not start this program as administrator: " +
+                    tool::errorText({static_cast<int>(code), std::system_category()}) + ".";
+        }
+    } else if (!start.hProcess) {
+        error = "Could not follow the administrator's copy of this program; the file may not be saved.";
+    } else {
+        outcome = outcomeOfElevatedSave(waitFor(owner, start.hProcess), handOver.target, error);
+        CloseHandle(start.hProcess);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(handOver.bytesFile, ignored);
+    if (outcome == SaveOutcome::Saved)
+        model.markSaved();
+    return outcome;
+}
+
+std::optional<int> elevatedSaveFromArguments(const std::vector<std::string> &arguments)
+{
+    const std::optional<HandOver> handOver = parseHandOver(arguments);
+    if (!handOver)
+        return std::nullopt;
+    return runElevatedSave(*handOver, realFileSteps());
+}
+
+} // namespace veltrane::gui
