@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/common/safe_replace.h"
+#include "tools/settings/elevated_save.h"
 #include "tools/settings/settings_ids.h"
 #include "tools/settings/settings_open.h"
 #include "tools/settings/settings_text.h"
@@ -178,21 +179,84 @@ std::wstring fileName()
     return window.model->path().filename().native();
 }
 
+// A question with command links, one per choice; the first is the default.
+// Cancel (or Esc) gives cancelled.
+int askChoice(const wchar_t *instruction, const std::wstring &content,
+              const std::vector<TASKDIALOG_BUTTON> &choices, int cancelled, bool cancelButton)
+{
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = window.dialog;
+    config.dwFlags = TDF_USE_COMMAND_LINKS | TDF_ALLOW_DIALOG_CANCELLATION;
+    config.dwCommonButtons = cancelButton ? TDCBF_CANCEL_BUTTON : 0;
+    config.pszWindowTitle = L"Veltrane settings";
+    config.pszMainInstruction = instruction;
+    config.pszContent = content.c_str();
+    config.cButtons = static_cast<UINT>(choices.size());
+    config.pButtons = choices.data();
+    config.nDefaultButton = choices.front().nButtonID;
+    int pressed = cancelled;
+    ++window.asking;
+    if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr)))
+        pressed = cancelled;
+    --window.asking;
+    PostMessageW(window.dialog, CheckDisk, 0, 0);
+    return std::any_of(choices.begin(), choices.end(),
+                       [&](const TASKDIALOG_BUTTON &choice) { return choice.nButtonID == pressed; })
+               ? pressed
+               : cancelled;
+}
+
+constexpr int LoadTheirs = 201;
+constexpr int KeepMine = 202;
+constexpr int AsAdministrator = 301;
+
+// Changes here not saved yet, and the file changed on disk: the player says
+// which of the two stays.
+int askAboutChange()
+{
+    return askChoice(L"The file has changed on disk",
+                     fileName() + L" has changed on disk, by another program or by hand, and this window has "
+                                  L"changes that are not saved yet.",
+                     {{LoadTheirs, L"&Load the file as it is now\nThe changes made here are lost"},
+                      {KeepMine, L"&Keep the changes made here\nSave then asks before it replaces the file"}},
+                     KeepMine, false);
+}
+
+// Windows refused the write for lack of rights: the same save, made by this
+// program started as administrator, if the player wants it.
+bool askForAdministrator()
+{
+    return askChoice(L"Saving here needs administrator rights",
+                     L"Windows lets only an administrator change the files in " +
+                         window.model->path().parent_path().native() +
+                         L". This is usual for a game installed under Program Files.",
+                     {{AsAdministrator, L"&Save as administrator\nWindows asks for an administrator's "
+                                        L"permission, then the same changes are saved"}},
+                     IDCANCEL, true) == AsAdministrator;
+}
+
 // True when the file on disk now holds what the window shows.
 bool save()
 {
     SettingsModel &model = *window.model;
     std::string error;
     SaveOutcome outcome = model.save(realFileSteps(), false, error);
+    bool overwrite = false;
     if (outcome == SaveOutcome::ChangedOnDisk) {
         if (ask(fileName() +
                     L" has changed on disk since it was opened here, by another program or by hand.\n\n"
                     L"Replace it with what this window shows? Its other changes are then lost.",
                 MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
-            outcome = model.save(realFileSteps(), true, error);
+            outcome = model.save(realFileSteps(), overwrite = true, error);
         else // the player has just chosen the changes made here
             window.seen = window.keptOver = stampOf(model.path());
     }
+    const bool offered = outcome == SaveOutcome::NeedsAdministrator;
+    if (offered && askForAdministrator())
+        outcome = saveAsAdministrator(window.dialog, model, error, overwrite);
+    else if (offered)
+        error.clear();
     switch (outcome) {
     case SaveOutcome::Saved:
     case SaveOutcome::NothingToSave:
@@ -200,7 +264,12 @@ bool save()
         window.seen = stampOf(model.path());
         refresh();
         return true;
-    case SaveOutcome::ChangedOnDisk: window.note = L"Not saved."; break;
+    case SaveOutcome::ChangedOnDisk:
+        // The administrator's copy found the file changed after all.
+        if (offered)
+            ask(L"Not saved: " + widened(error), MB_OK | MB_ICONWARNING);
+        window.note = L"Not saved.";
+        break;
     case SaveOutcome::WouldNotLoad:
         ask(L"Not saved: Veltrane would refuse to load this file and none of its settings would work, so "
             L"change "
@@ -215,12 +284,20 @@ bool save()
             MB_OK | MB_ICONERROR);
         window.note = L"Not saved.";
         break;
+    case SaveOutcome::NeedsAdministrator:
+        // Declined: the offer said it all.
+        if (error.empty()) {
+            window.note = L"Not saved: the folder needs administrator rights.";
+            break;
+        }
+        [[fallthrough]];
     case SaveOutcome::WriteFailed:
     case SaveOutcome::ReadOnly:
-    case SaveOutcome::NeedsAdministrator:
-    case SaveOutcome::ElevationCancelled:
         ask(L"Not saved: " + widened(error) + L"\n\nThe file is as it was.", MB_OK | MB_ICONERROR);
         window.note = L"Not saved.";
+        break;
+    case SaveOutcome::ElevationCancelled:
+        window.note = L"Not saved: the administrator's permission was not given.";
         break;
     }
     refresh();
@@ -269,39 +346,6 @@ bool reload()
     }
     load(std::move(fresh));
     return true;
-}
-
-constexpr int LoadTheirs = 201;
-constexpr int KeepMine = 202;
-
-// Changes here not saved yet, and the file changed on disk: the player says
-// which of the two stays.
-int askAboutChange()
-{
-    const std::wstring content =
-        fileName() + L" has changed on disk, by another program or by hand, and this window has changes that "
-                     L"are not saved yet.";
-    const TASKDIALOG_BUTTON buttons[] = {
-        {LoadTheirs, L"&Load the file as it is now\nThe changes made here are lost"},
-        {KeepMine, L"&Keep the changes made here\nSave then asks before it replaces the file"},
-    };
-    TASKDIALOGCONFIG config{};
-    config.cbSize = sizeof config;
-    config.hwndParent = window.dialog;
-    config.dwFlags = TDF_USE_COMMAND_LINKS | TDF_ALLOW_DIALOG_CANCELLATION;
-    config.pszWindowTitle = L"Veltrane settings";
-    config.pszMainInstruction = L"The file has changed on disk";
-    config.pszContent = content.c_str();
-    config.cButtons = ARRAYSIZE(buttons);
-    config.pButtons = buttons;
-    config.nDefaultButton = LoadTheirs;
-    int pressed = KeepMine;
-    ++window.asking;
-    if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr)))
-        pressed = KeepMine;
-    --window.asking;
-    PostMessageW(window.dialog, CheckDisk, 0, 0);
-    return pressed == LoadTheirs ? LoadTheirs : KeepMine;
 }
 
 // The findings always match the file: a change on disk is loaded at once
