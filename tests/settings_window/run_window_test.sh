@@ -7,7 +7,7 @@
 # and so a Wine prefix of its own: a prefix's desktop stays on the display of
 # its first program for as long as its wineserver lives. Wine draws the
 # windows' frames itself, title bars included, in a virtual desktop of the
-# display's size, as a player's Windows would show them.
+# display's size with a taskbar, as a player's Windows would show them.
 set -euo pipefail
 emulator=$1 driver=$2 settings=$3 fixtures=$4 work=$5
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -18,11 +18,14 @@ mkdir -p "$work"
 
 # The displays: size, dots per inch (96 is 100 %, 120 is 125 %, 144 is
 # 150 %) and what the driver does there. The whole test runs on the first,
-# whose picture is the README's; on the others the window must fit too.
+# whose picture is the README's; on the others the window must fit too. On
+# the last, the window as laid out is taller than the work area, so it must
+# open cut to it.
 displays=(
     "1280x720 96 all"
     "1366x768 120 layout"
     "1920x1080 144 layout"
+    "1280x720 120 layout"
 )
 
 xvfb=
@@ -48,7 +51,7 @@ end_wine() { in_wine_env wineserver -w; }
 status=0
 for display in "${displays[@]}"; do
     read -r size dpi what <<<"$display"
-    out=$work/$size
+    out=$work/$size-$dpi
     mkdir -p "$out"
     # Xvfb picks a free display number itself and writes it once it is
     # ready (-displayfd), so two runs at once never take the same one. It
@@ -63,6 +66,7 @@ for display in "${displays[@]}"; do
     printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
         '[HKEY_CURRENT_USER\Software\Wine\Explorer]' '"Desktop"="Default"' '' \
         '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]' "\"Default\"=\"$size\"" '' \
+        '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops\Default]' '"EnableShell"=dword:00000001' '' \
         '[HKEY_CURRENT_USER\Control Panel\Desktop]' "\"LogPixels\"=dword:$(printf %08x "$dpi")" '' \
         >"$out/display.reg"
     "$emulator" regedit /S "$out/display.reg" || true
@@ -86,7 +90,7 @@ for display in "${displays[@]}"; do
     [ "$run" = 77 ] && exit 77
     [ "$run" = 0 ] || status=$run
     if [ -f "$out/layout.bmp" ]; then
-        convert "$out/layout.bmp" +dither -colors 64 -strip "PNG8:$work/veltrane-settings-$size.png"
+        convert "$out/layout.bmp" +dither -colors 64 -strip "PNG8:$work/veltrane-settings-$size-$dpi.png"
     fi
 done
 

@@ -7,8 +7,9 @@
 namespace veltrane {
 
 // Mnemonics are unique across the window: the rows' letters here, and in
-// veltrane-settings.rc the music choices (L, Y, I), the findings (K), Open
-// (O), Edit in Notepad (P), Save (S), Close (E) and the one-click fix (U).
+// veltrane-settings.rc the music choices (L, Y, I), Open (O), Edit in
+// Notepad (P), Save (S), Close (E) and the one-click fix (U). A row's
+// letter goes to its Change, which Enter then presses.
 const std::array<SettingRow, 8> hotkeyRows{{
     {"RainModeKey", "&Rain on / off", "Rain"},
     {"FogModeKey", "&Fog on / off", "Fog"},
