@@ -430,6 +430,16 @@ void reloads(const fs::path &program, const fs::path &fixtures, const fs::path &
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F10 (121)"), "answered Load: the file as it is now");
     check(window.title().front() != '*' && !window.checked(IDC_SWITCH + SkipNIS),
           "and the change here is gone");
+
+    // Edit in Notepad opens this very file.
+    window.click(IDC_EDIT_FILE);
+    HWND notepad = nullptr;
+    check(waitFor([&] { return (notepad = FindWindowW(L"Notepad", nullptr)) != nullptr; }), "Notepad opens");
+    wchar_t notepadTitle[512] = {};
+    GetWindowTextW(notepad, notepadTitle, 512);
+    check(std::wstring(notepadTitle).find(L"Veltrane.ini") != std::wstring::npos,
+          "Notepad shows the file: " + narrow(notepadTitle));
+    PostMessageW(notepad, WM_CLOSE, 0, 0);
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);
     check(window.endsWith(0), "closing a file just loaded asks nothing");
 }
