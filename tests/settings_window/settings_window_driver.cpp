@@ -234,7 +234,7 @@ constexpr int SkipNIS = 2;
 
 // Every control of the window, and the window itself, inside the work area
 // of its screen: all of it can be reached with the mouse.
-void checkInsideWorkArea(HWND dialog)
+void checkInsideWorkArea(HWND dialog, bool frameToo = true)
 {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
@@ -251,7 +251,8 @@ void checkInsideWorkArea(HWND dialog)
     std::printf("window %ldx%ld at %ld,%ld; work area %ld,%ld-%ld,%ld\n", frame.right - frame.left,
                 frame.bottom - frame.top, frame.left, frame.top, work.left, work.top, work.right,
                 work.bottom);
-    check(inside(dialog), "the window lies inside the work area");
+    // A maximised window's frame lies beyond the work area, on Windows as under Wine.
+    check(!frameToo || inside(dialog), "the window lies inside the work area");
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         if (IsWindowVisible(child))
             check(inside(child),
@@ -434,11 +435,15 @@ void reloads(const fs::path &program, const fs::path &fixtures, const fs::path &
     // Edit in Notepad opens this very file.
     window.click(IDC_EDIT_FILE);
     HWND notepad = nullptr;
-    check(waitFor([&] { return (notepad = FindWindowW(L"Notepad", nullptr)) != nullptr; }), "Notepad opens");
-    wchar_t notepadTitle[512] = {};
-    GetWindowTextW(notepad, notepadTitle, 512);
-    check(std::wstring(notepadTitle).find(L"Veltrane.ini") != std::wstring::npos,
-          "Notepad shows the file: " + narrow(notepadTitle));
+    std::wstring notepadTitle;
+    check(waitFor([&] {
+              wchar_t title[512] = {};
+              notepad = FindWindowW(L"Notepad", nullptr);
+              GetWindowTextW(notepad, title, 512);
+              notepadTitle = title;
+              return notepadTitle.find(L"Veltrane.ini") != std::wstring::npos;
+          }),
+          "Notepad opens the file: " + narrow(notepadTitle));
     PostMessageW(notepad, WM_CLOSE, 0, 0);
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);
     check(window.endsWith(0), "closing a file just loaded asks nothing");
@@ -456,6 +461,17 @@ void layoutOnly(const fs::path &program, const fs::path &fixtures, const fs::pat
     checkInsideWorkArea(window.dialog);
     Sleep(1500); // painting, for the picture only
     captureWindow(window.dialog, work / "layout.bmp");
+    // Maximised, the findings list takes the room; nothing leaves the screen.
+    HWND findings = GetDlgItem(window.dialog, IDC_FINDINGS);
+    const auto height = [&] {
+        RECT area;
+        GetWindowRect(findings, &area);
+        return area.bottom - area.top;
+    };
+    const LONG before = height();
+    ShowWindowAsync(window.dialog, SW_MAXIMIZE);
+    check(waitFor([&] { return height() > before; }), "maximised, the findings list grows");
+    checkInsideWorkArea(window.dialog, false);
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);
     check(window.endsWith(0), "the window closes");
 }
