@@ -247,16 +247,22 @@ bool save()
         if (ask(fileName() +
                     L" has changed on disk since it was opened here, by another program or by hand.\n\n"
                     L"Replace it with what this window shows? Its other changes are then lost.",
-                MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
-            outcome = model.save(realFileSteps(), overwrite = true, error);
-        else // the player has just chosen the changes made here
+                MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES) {
+            overwrite = true;
+            outcome = model.save(realFileSteps(), true, error);
+        } else { // the player has just chosen the changes made here
             window.seen = window.keptOver = stampOf(model.path());
+        }
     }
     const bool offered = outcome == SaveOutcome::NeedsAdministrator;
-    if (offered && askForAdministrator())
+    if (offered && askForAdministrator()) {
+        // The elevated copy's write is this save, not a change to ask about.
+        ++window.asking;
         outcome = saveAsAdministrator(window.dialog, model, error, overwrite);
-    else if (offered)
+        --window.asking;
+    } else if (offered) {
         error.clear();
+    }
     switch (outcome) {
     case SaveOutcome::Saved:
     case SaveOutcome::NothingToSave:
