@@ -8,6 +8,16 @@
 #   plus -DFOLDER=name: INI copied into WORK/name and named relative to WORK
 #   plus -DUNC=ON: INI named by Wine's \\?\unix\... form, a path without ":"
 #        like \\server\share\...
+#   plus -DSET=... -DREADONLY=ON: the copy made read-only, which must stay as it was
+#   plus -DSET=... -DLINK=ON: --set on a symbolic link to the copy in
+#        WORK/game, which must stay a link while the copy takes the edit
+#   -DABSENT=[...] lines that must not be in the output
+#   -DCONSOLE=script: run on a terminal made by script(1), where Wine gives
+#        the program a console of its own, so that its wide console output is
+#        what is read
+if(EXISTS ${WORK}/edited.ini)
+    file(CHMOD ${WORK}/edited.ini PERMISSIONS OWNER_READ OWNER_WRITE)
+endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(tool ${TOOL})
@@ -26,12 +36,36 @@ elseif(FOLDER)
 elseif(UNC)
     string(REPLACE "/" "\\" windows "${INI}")
     set(arguments "\\\\?\\unix${windows}")
+elseif(SET AND LINK)
+    file(MAKE_DIRECTORY ${WORK}/game)
+    file(COPY_FILE ${INI} ${WORK}/game/Veltrane.ini)
+    file(CREATE_LINK game/Veltrane.ini ${WORK}/edited.ini SYMBOLIC)
+    set(arguments --set ${SET} ${WORK}/edited.ini)
 elseif(SET)
     file(COPY_FILE ${INI} ${WORK}/edited.ini)
+    if(READONLY)
+        file(CHMOD ${WORK}/edited.ini PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
+    endif()
     set(arguments --set ${SET} ${WORK}/edited.ini)
 endif()
-execute_process(COMMAND ${EMULATOR} ${tool} ${arguments} WORKING_DIRECTORY ${folder} INPUT_FILE /dev/null
-                OUTPUT_VARIABLE output RESULT_VARIABLE result)
+if(CONSOLE)
+    # Started by cmd, as from a console window: the program shares the
+    # console and does not wait for Enter.
+    string(REPLACE "/" "\\" windowsTool "Z:${tool}")
+    set(line)
+    foreach(word IN LISTS EMULATOR ITEMS cmd /c ${windowsTool} ${arguments})
+        string(REPLACE "'" "'\\''" word "${word}")
+        string(APPEND line " '${word}'")
+    endforeach()
+    execute_process(COMMAND ${CONSOLE} -qec "${line}" /dev/null WORKING_DIRECTORY ${folder} INPUT_FILE /dev/null
+                    OUTPUT_VARIABLE output RESULT_VARIABLE result)
+    # The console's own cursor and colour sequences.
+    string(ASCII 27 escape)
+    string(REGEX REPLACE "${escape}\\[[0-9;?]*[A-Za-z]" "" output "${output}")
+else()
+    execute_process(COMMAND ${EMULATOR} ${tool} ${arguments} WORKING_DIRECTORY ${folder} INPUT_FILE /dev/null
+                    OUTPUT_VARIABLE output RESULT_VARIABLE result)
+endif()
 string(REPLACE "\r" "" output "${output}")
 if(NOT result EQUAL EXIT)
     message(FATAL_ERROR "veltrane-check exited with ${result}, expected ${EXIT}:\n${output}")
@@ -42,11 +76,27 @@ foreach(line IN LISTS EXPECT)
         message(FATAL_ERROR "missing from the output: '${line}'\n${output}")
     endif()
 endforeach()
+foreach(line IN LISTS ABSENT)
+    string(FIND "${output}" "${line}" at)
+    if(NOT at EQUAL -1)
+        message(FATAL_ERROR "in the output, but must not be: '${line}'\n${output}")
+    endif()
+endforeach()
+if(LINK AND NOT IS_SYMLINK ${WORK}/edited.ini)
+    message(FATAL_ERROR "the link was replaced by a file")
+endif()
+file(GLOB strays ${WORK}/*.veltrane-new ${WORK}/game/*.veltrane-new)
+if(strays)
+    message(FATAL_ERROR "new files left behind: ${strays}")
+endif()
 if(SET)
     file(READ ${WORK}/edited.ini written HEX)
     file(READ ${RESULT} expected HEX)
     if(NOT written STREQUAL expected)
         message(FATAL_ERROR "the edited file differs from ${RESULT}:\n${written}\n${expected}")
     endif()
+endif()
+if(EXISTS ${WORK}/edited.ini)
+    file(CHMOD ${WORK}/edited.ini PERMISSIONS OWNER_READ OWNER_WRITE)
 endif()
 file(REMOVE_RECURSE ${WORK})

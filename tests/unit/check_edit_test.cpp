@@ -25,6 +25,19 @@ std::string readFile(const std::string &path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// A safe replace's new file for path, left behind: "<name>.<random>.veltrane-new".
+bool newFileLeftBeside(const std::string &path)
+{
+    const std::filesystem::path file(path);
+    const std::string prefix = file.filename().string() + ".";
+    for (const auto &entry : std::filesystem::directory_iterator(file.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.find(".veltrane-new") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 const std::string commented = "; Veltrane settings\r\n"
                               "[KeysConfig]\r\n"
                               "RainModeKey = 114      ; F3: rain\r\n"
@@ -84,7 +97,7 @@ TEST_P(Edits, ChangeOnlyTheSettingAndTheModuleReadsIt)
         ASSERT_TRUE(edit) << error;
         EXPECT_EQ(intSetting(document, edit->setting->section, edit->setting->key, -1), edit->value) << request;
     }
-    EXPECT_FALSE(std::filesystem::exists(file.path + ".veltrane-check-new"));
+    EXPECT_FALSE(newFileLeftBeside(file.path));
 }
 
 // clang-format off
@@ -154,8 +167,7 @@ TEST(CheckEditTest, AWriteThatFailsHalfWayLeavesTheOriginalWhole)
         std::ostringstream out;
         EXPECT_EQ(runCheckTool({"--set", "RainModeKey=F9", file.path}, out, *steps), UsageError);
         EXPECT_EQ(readFile(file.path), commented);
-        for (const auto &entry : std::filesystem::directory_iterator(std::filesystem::path(file.path).parent_path()))
-            EXPECT_EQ(entry.path().string().find(".veltrane-new"), std::string::npos) << entry.path();
+        EXPECT_FALSE(newFileLeftBeside(file.path));
         EXPECT_NE(out.str().find("left as it was"), std::string::npos) << out.str();
     }
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/unit/test_paths.h"
 #include "tools/common/settings_model.h"
@@ -91,8 +94,73 @@ TEST(ModuleFolderTest, TheSystemSaysHowTheModuleWouldSeeAFolder)
 #else
     // The module never runs here, and a path here is not the one it would have.
     EXPECT_FALSE(tool::modulePathBeside(plain));
+    // Nor is there a VirtualStore to read a copy from.
+    EXPECT_FALSE(tool::virtualStoreCopy(plain));
 #endif
 }
+
+TEST(ModuleFolderTest, AVirtualStoreCopyIsNamedWithItsPathAndTheFix)
+{
+    const Finding finding = virtualStoreCopyFinding(std::filesystem::u8path(
+        "C:\\Users\\Ann\\AppData\\Local\\VirtualStore\\Program Files (x86)\\Game\\Veltrane.ini"));
+    EXPECT_EQ(finding.kind, FindingKind::VirtualStoreCopy);
+    EXPECT_EQ(finding.line, 0u);
+    EXPECT_NE(finding.what.find("without administrator rights"), std::string::npos) << finding.what;
+    EXPECT_NE(finding.what.find("VirtualStore\\Program Files (x86)\\Game\\Veltrane.ini"), std::string::npos)
+        << finding.what;
+    EXPECT_NE(finding.fix.find("delete that copy"), std::string::npos) << finding.fix;
+    EXPECT_NE(finding.fix.find("edit that copy instead"), std::string::npos) << finding.fix;
+}
+
+#ifdef _WIN32
+// A copy made in the player's VirtualStore, as Windows makes one when a
+// program without administrator rights writes under Program Files.
+TEST(ModuleFolderTest, TheGameReadsTheVirtualStoreCopyOfAFileUnderProgramFiles)
+{
+    const auto variable = [](const char *name) {
+        const char *value = std::getenv(name);
+        return std::filesystem::path(value ? value : "");
+    };
+    const std::filesystem::path programFiles = variable("ProgramFiles");
+    const std::filesystem::path local = variable("LOCALAPPDATA");
+    ASSERT_FALSE(programFiles.empty() || local.empty()) << "no Program Files or LOCALAPPDATA to test with";
+    const std::string game = testTempPath("game").filename().string();
+    const std::filesystem::path ini = programFiles / game / "Veltrane.ini";
+    const std::filesystem::path copy =
+        local / "VirtualStore" / programFiles.relative_path() / game / "Veltrane.ini";
+    const auto clear = [&] {
+        std::error_code ignored;
+        std::filesystem::remove_all(programFiles / game, ignored);
+        std::filesystem::remove_all(copy.parent_path(), ignored);
+    };
+    clear();
+    std::filesystem::create_directories(ini.parent_path());
+    std::ofstream(ini, std::ios::binary) << "[Gameplay]\r\nSkipNIS = 1\r\n";
+    const auto findingsOf = [](const std::filesystem::path &path) {
+        SettingsModel model;
+        std::string error;
+        EXPECT_TRUE(model.load(path, error)) << error;
+        std::vector<Finding> found;
+        for (const Finding &finding : model.analysis().findings)
+            if (finding.kind == FindingKind::VirtualStoreCopy)
+                found.push_back(finding);
+        return found;
+    };
+    EXPECT_TRUE(findingsOf(ini).empty()) << "no copy yet";
+
+    std::filesystem::create_directories(copy.parent_path());
+    std::ofstream(copy, std::ios::binary) << "[Gameplay]\r\nSkipNIS = 0\r\n";
+    const std::vector<Finding> found = findingsOf(ini);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].what.find(tool::displayPath(copy)), std::string::npos) << found[0].what;
+    EXPECT_EQ(tool::virtualStoreCopy(ini), copy);
+
+    // Elsewhere Windows makes no such copies, whatever lies in the VirtualStore.
+    const std::filesystem::path elsewhere = testTempPath("elsewhere") / "Veltrane.ini";
+    EXPECT_FALSE(tool::virtualStoreCopy(elsewhere));
+    clear();
+}
+#endif
 
 } // namespace
 } // namespace veltrane

@@ -1,5 +1,6 @@
 #include "tools/check/check_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -57,18 +58,30 @@ int applyEdits(std::ostream &out, const std::filesystem::path &path, const std::
     SettingsModel model;
     std::string why;
     if (!model.load(path, why))
-        return usageError(out, "Cannot read " + tool::displayPath(path) + ": nothing was written.");
+        return usageError(out, why + " Nothing was written.");
     if (looksLikeUtf16(model.bytes()))
         return usageError(out, "The file is saved as UTF-16; save it as ANSI or UTF-8 first. Nothing was "
                                "written.");
     for (const SettingEdit &edit : edits)
         if (!model.set(edit.setting->key, edit.value, why))
             return usageError(out, why + " Nothing was written.");
+    const bool existed = model.existsOnDisk();
+    const std::string shown = tool::displayPath(path);
     // The check that follows says when the module still refuses the file.
     const SaveOutcome saved = model.save(steps, false, UnloadableBytes::Write, why);
-    if (saved != SaveOutcome::Saved && saved != SaveOutcome::NothingToSave)
-        return usageError(out, "Cannot change " + tool::displayPath(path) + ": " + why +
-                                   ". The file was left as it was.");
+    if (saved != SaveOutcome::Saved && saved != SaveOutcome::NothingToSave) {
+        std::string message = "Cannot " + std::string(existed ? "change " : "make ") + shown + ": " + why +
+                              "." + (existed ? " The file was left as it was." : " Nothing was written.");
+        if (saved == SaveOutcome::NeedsAdministrator)
+            message +=
+                " To change it, run veltrane-check from an administrator console: right-click Command "
+                "Prompt (or Terminal), choose \"Run as administrator\", and give the same command there.";
+        // No usage to explain: the command was right, the file could not take it.
+        out << wrapped(message, 0);
+        return UsageError;
+    }
+    if (!existed)
+        out << wrapped("Made " + shown + ", as there was no such file.", 0);
     for (const SettingEdit &edit : edits)
         out << "Set " << edit.setting->key << " = " << edit.value
             << (std::string_view(edit.setting->section) == "KeysConfig"
@@ -96,8 +109,20 @@ int check(std::ostream &out, const std::filesystem::path &path)
         printFindings(out, analysis);
         out << "\n";
     }
-    out << "The settings the module will use:\n";
-    printSettings(out, model.document());
+    // From a folder it cannot read from, the module finds no file: the
+    // table shows what it will then use, not what the file would give.
+    const bool unreachable =
+        std::any_of(analysis.findings.begin(), analysis.findings.end(),
+                    [](const Finding &f) { return f.kind == FindingKind::UnreachableFolder; });
+    if (unreachable) {
+        out << wrapped("The settings the module will use: every default, as it will not find this file from "
+                       "its folder (above).",
+                       0);
+        printSettings(out, IniDocument());
+    } else {
+        out << "The settings the module will use:\n";
+        printSettings(out, model.document());
+    }
     out << "\n";
     printVerdict(out, analysis);
     return analysis.refusesToLoad ? RefusesToLoad : analysis.total() ? LoadsWithFindings : LoadsCleanly;

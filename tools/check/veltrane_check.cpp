@@ -3,7 +3,7 @@
 // a player learns why a setting "does nothing".
 #include <cstdio>
 #include <exception>
-#include <iostream>
+#include <sstream>
 
 #include "tools/check/check_command.h"
 #include "tools/common/tool_platform.h"
@@ -11,14 +11,17 @@
 int main(int argc, char **argv)
 {
     int status = veltrane::UsageError;
+    // All its text is UTF-8, written at the end in the form the output takes
+    // (wide on a Windows console), so paths in any script show as named.
+    std::ostringstream out;
     try {
-        status = veltrane::runCheckTool(veltrane::tool::arguments(argc, argv), std::cout);
+        status = veltrane::runCheckTool(veltrane::tool::arguments(argc, argv), out);
     } catch (const std::exception &error) {
-        std::cout << "veltrane-check could not finish: " << error.what() << "\n";
+        out << "veltrane-check could not finish: " << error.what() << "\n";
     } catch (...) {
-        std::cout << "veltrane-check could not finish.\n";
+        out << "veltrane-check could not finish.\n";
     }
-    std::cout.flush();
+    veltrane::tool::writeOutput(out.str());
     // Double-clicked, the window would close before the player could read it.
     if (veltrane::tool::aloneInConsole())
         veltrane::tool::waitForEnter();

@@ -127,6 +127,14 @@ int runElevatedSave(const HandOver &handOver, const FileSteps &steps)
     return ElevatedFailed;
 }
 
+std::optional<int> elevatedSaveExitStatus(const std::vector<std::string> &arguments, const FileSteps &steps)
+{
+    const std::optional<HandOver> handOver = parseHandOver(arguments);
+    if (!handOver)
+        return std::nullopt;
+    return runElevatedSave(*handOver, steps);
+}
+
 SaveOutcome outcomeOfElevatedSave(std::uint32_t status, const std::filesystem::path &target,
                                   std::string &error)
 {

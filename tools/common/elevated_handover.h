@@ -67,6 +67,10 @@ enum ElevatedStatus {
 /// replace. Returns the exit status.
 int runElevatedSave(const HandOver &handOver, const FileSteps &steps);
 
+/// The elevated half from its arguments: its exit status, or nothing when
+/// they ask for no elevated save (a normal start).
+std::optional<int> elevatedSaveExitStatus(const std::vector<std::string> &arguments, const FileSteps &steps);
+
 /// How the save ended, by the elevated copy's exit status, with the reason
 /// in error for all but a success.
 SaveOutcome outcomeOfElevatedSave(std::uint32_t status, const std::filesystem::path &target,

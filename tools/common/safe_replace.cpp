@@ -91,19 +91,15 @@ ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::strin
                                  const FileSteps &steps, std::string &error)
 {
     const tool::PathTarget named = tool::examinePath(target);
-    const std::string shown = tool::displayPath(target);
     switch (named.kind) {
     case tool::PathTarget::Kind::DanglingLink:
-        error = shown + " is a link to " + tool::displayPath(named.linkTo) +
-                ", which does not exist; nothing was made in its place";
+        error = "it is a link to " + tool::displayPath(named.linkTo) + ", which does not exist";
         return ReplaceOutcome::Failed;
-    case tool::PathTarget::Kind::Folder:
-        error = shown + " is a folder, not a file";
-        return ReplaceOutcome::Failed;
+    case tool::PathTarget::Kind::Folder: error = "it is a folder, not a file"; return ReplaceOutcome::Failed;
     case tool::PathTarget::Kind::Other:
         if (tool::isAccessDenied(named.error))
             return failedWith(named.error, "", target, error);
-        error = shown + " is not a file that can be replaced" +
+        error = "it is not a file that can be replaced" +
                 (named.error ? " (" + tool::errorText(named.error) + ")" : std::string());
         return ReplaceOutcome::Failed;
     case tool::PathTarget::Kind::Missing: {
@@ -118,8 +114,8 @@ ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::strin
     case tool::PathTarget::Kind::File:
         if (named.readOnly) {
             error =
-                (named.file == target ? shown
-                                      : shown + " (a link to " + tool::displayPath(named.file) + ")") +
+                (named.followed ? "the file it leads to, " + tool::displayPath(named.file) + ","
+                                : std::string("it")) +
                 " is read-only: clear \"Read-only\" in its Properties (or give it write permission) to let "
                 "it change";
             return ReplaceOutcome::ReadOnly;

@@ -94,6 +94,7 @@ void flushFolder(const std::filesystem::path &folder);
 struct PathTarget {
     enum class Kind { Missing, File, Folder, DanglingLink, Other } kind = Kind::Missing;
     std::filesystem::path file;   ///< the file the path names: the path itself, or where its links lead
+    bool followed = false;        ///< file is where links led, not the path as given
     bool readOnly = false;        ///< a file nobody may write (POSIX: no write bit; Windows: its attribute)
     std::filesystem::path linkTo; ///< for a dangling link, what it names
     std::error_code error;        ///< why Other: the path could not be examined

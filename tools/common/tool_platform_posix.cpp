@@ -170,6 +170,7 @@ PathTarget examinePath(const std::filesystem::path &path)
             return target;
         }
         target.file = real;
+        target.followed = true;
         std::free(real);
     }
     struct stat named {};

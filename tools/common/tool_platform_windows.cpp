@@ -211,37 +211,56 @@ PathTarget examinePath(const std::filesystem::path &path)
         return target;
     }
     DWORD attributes = own.dwFileAttributes;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        // A link: the file it names is the one to change, found by opening it.
-        const HANDLE handle =
-            CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) {
-            target.error = lastError();
-            const DWORD code = static_cast<DWORD>(target.error.value());
-            target.kind = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
-                              ? PathTarget::Kind::DanglingLink
-                              : PathTarget::Kind::Other;
-            if (target.kind == PathTarget::Kind::DanglingLink) {
-                std::error_code ignored;
-                target.linkTo = std::filesystem::read_symlink(path, ignored);
-            }
+    const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    // The file the path names, found by opening it: through an NTFS link, and
+    // under Wine through a Unix link, which it shows as a plain file.
+    const HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // Not a link, only a file this program may not open: it is what its attributes say.
+        if (!link) {
+            target.kind =
+                attributes & FILE_ATTRIBUTE_DIRECTORY ? PathTarget::Kind::Folder : PathTarget::Kind::File;
+            target.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
             return target;
         }
-        std::wstring real(32768, L'\0');
-        const DWORD length = GetFinalPathNameByHandleW(handle, real.data(), static_cast<DWORD>(real.size()),
-                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        BY_HANDLE_FILE_INFORMATION info{};
-        const bool known = GetFileInformationByHandle(handle, &info);
-        CloseHandle(handle);
-        if (length == 0 || length >= real.size() || !known) {
-            target.error = lastError();
-            target.kind = PathTarget::Kind::Other;
-            return target;
+        target.error = lastError();
+        const DWORD code = static_cast<DWORD>(target.error.value());
+        target.kind = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
+                          ? PathTarget::Kind::DanglingLink
+                          : PathTarget::Kind::Other;
+        if (target.kind == PathTarget::Kind::DanglingLink) {
+            std::error_code ignored;
+            target.linkTo = std::filesystem::read_symlink(path, ignored);
         }
+        return target;
+    }
+    std::wstring real(32768, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(handle, real.data(), static_cast<DWORD>(real.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    if (length > 0 && length < real.size() && known) {
         real.resize(length);
-        target.file = real;
+        // \\?\C:\... back to C:\... where the path is short enough without it.
+        if (real.size() < MAX_PATH + 4 && real.rfind(L"\\\\?\\", 0) == 0 && real.size() > 6 &&
+            real[5] == L':')
+            real.erase(0, 4);
+        std::wstring full(32768, L'\0');
+        const DWORD fullLength =
+            GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        full.resize(fullLength < full.size() ? fullLength : 0);
+        if (link || CompareStringOrdinal(full.data(), static_cast<int>(full.size()), real.data(),
+                                         static_cast<int>(real.size()), TRUE) != CSTR_EQUAL) {
+            target.file = real;
+            target.followed = true;
+        }
         attributes = info.dwFileAttributes;
+    } else if (link) {
+        target.error = lastError();
+        target.kind = PathTarget::Kind::Other;
+        return target;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         target.kind = PathTarget::Kind::Folder;

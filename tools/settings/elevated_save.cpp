@@ -57,6 +57,12 @@ DWORD waitFor(HWND owner, HANDLE process)
 
 SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &error, bool overwriteChanged)
 {
+    return saveAsAdministrator(owner, model, error, overwriteChanged, thisProgram());
+}
+
+SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &error, bool overwriteChanged,
+                                const std::filesystem::path &program)
+{
     const SaveOutcome checked = model.mayWrite(overwriteChanged, UnloadableBytes::Refuse, error);
     if (checked != SaveOutcome::Saved)
         return checked;
@@ -84,7 +90,6 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
         error = "Could not hand the file over to the administrator's copy: " + tool::errorText(failed) + ".";
         return SaveOutcome::WriteFailed;
     }
-    const std::wstring program = thisProgram().native();
     const std::wstring parameters = wide(commandLineOf(handOverArguments(handOver)));
     SHELLEXECUTEINFOW start{};
     start.cbSize = sizeof start;
@@ -119,10 +124,7 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
 
 std::optional<int> elevatedSaveFromArguments(const std::vector<std::string> &arguments)
 {
-    const std::optional<HandOver> handOver = parseHandOver(arguments);
-    if (!handOver)
-        return std::nullopt;
-    return runElevatedSave(*handOver, realFileSteps());
+    return elevatedSaveExitStatus(arguments, realFileSteps());
 }
 
 } // namespace veltrane::gui

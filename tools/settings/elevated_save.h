@@ -2,6 +2,7 @@
 // save, made by a copy of this program started with administrator rights.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ namespace veltrane::gui {
 /// model read; otherwise it refuses a file changed since (ChangedOnDisk).
 SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &error,
                                 bool overwriteChanged = false);
+
+/// The same with another program as the elevated copy (a test names veltrane-settings.exe).
+SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &error, bool overwriteChanged,
+                                const std::filesystem::path &program);
 
 /// The elevated half: when the arguments ask for it, makes the save and returns the exit status; nullopt for
 /// a normal start.

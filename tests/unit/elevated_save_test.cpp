@@ -1,0 +1,209 @@
+#include "tools/common/elevated_handover.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include "tools/settings/elevated_save.h"
+#endif
+
+#include "tests/unit/test_paths.h"
+
+namespace veltrane {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Read = "[Gameplay]\r\nSkipNIS = 0\r\n";
+const std::string Saved = "[Gameplay]\r\nSkipNIS = 1\r\n";
+
+std::string readFile(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A game folder with a space and letters outside ASCII, as players have them.
+struct GameFolder {
+    GameFolder()
+        : folder(testTempPath("elevated") / fs::u8path("Program Files \xCE\xB1\xCE\xB2")),
+          target(folder / "Veltrane.ini"), bytesFile(testTempPath("elevated") / "handed-over.ini")
+    {
+        std::error_code ignored;
+        fs::remove_all(testTempPath("elevated"), ignored);
+        fs::create_directories(folder);
+        writeFile(bytesFile, Saved);
+    }
+    ~GameFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(testTempPath("elevated"), ignored);
+    }
+    GameFolder(const GameFolder &) = delete;
+    GameFolder &operator=(const GameFolder &) = delete;
+
+    std::vector<std::string> arguments(const Fingerprint &read) const
+    {
+        return handOverArguments({bytesFile, target, read});
+    }
+
+    fs::path folder;
+    fs::path target;
+    fs::path bytesFile;
+};
+
+TEST(ElevatedSaveTest, AFingerprintNamesTheBytesAndSurvivesItsText)
+{
+    const Fingerprint read = fingerprintOf(Read);
+    EXPECT_EQ(read.size, Read.size());
+    EXPECT_NE(read, fingerprintOf(Saved)) << "same size, one byte apart";
+    EXPECT_NE(fingerprintOf(std::string_view()), fingerprintOf(std::nullopt)) << "an empty file is a file";
+    for (const Fingerprint &f : {read, fingerprintOf(std::string_view()), fingerprintOf(std::nullopt)})
+        EXPECT_EQ(parseFingerprint(fingerprintText(f)), f) << fingerprintText(f);
+    for (const char *bad : {"", "12", "12-", "-0123456789abcdef", "12-0123456789abcde", "x-0123456789abcdef",
+                            "12-0123456789abcdeg", "none "})
+        EXPECT_EQ(parseFingerprint(bad), std::nullopt) << bad;
+}
+
+// Quoted as CommandLineToArgvW reads them back: backslashes count only before a quote.
+TEST(ElevatedSaveTest, ArgumentsAreQuotedForTheWindowsCommandLine)
+{
+    struct Quoted {
+        std::string argument, quoted;
+    };
+    for (const Quoted &q : {Quoted{"plain", "plain"}, Quoted{"", "\"\""}, Quoted{"a b", "\"a b\""},
+                            Quoted{"C:\\Program Files\\", "\"C:\\Program Files\\\\\""},
+                            Quoted{"C:\\no\\spaces\\", "C:\\no\\spaces\\"},
+                            Quoted{"say \"hi\"", "\"say \\\"hi\\\"\""}, Quoted{"a\\\"b", "\"a\\\\\\\"b\""}})
+        EXPECT_EQ(commandLineOf({q.argument}), q.quoted) << q.argument;
+    EXPECT_EQ(commandLineOf({"--elevated-save", "a b", "c"}), "--elevated-save \"a b\" c");
+}
+
+TEST(ElevatedSaveTest, ANormalStartIsNoHandOver)
+{
+    EXPECT_EQ(elevatedSaveExitStatus({}, realFileSteps()), std::nullopt);
+    EXPECT_EQ(elevatedSaveExitStatus({"C:\\Games\\Veltrane.ini"}, realFileSteps()), std::nullopt);
+    EXPECT_EQ(elevatedSaveExitStatus({"--elevated-save"}, realFileSteps()), ElevatedNoHandOver);
+    EXPECT_EQ(elevatedSaveExitStatus({"--elevated-save", "a", "b", "not a fingerprint"}, realFileSteps()),
+              ElevatedNoHandOver);
+}
+
+struct HandOverCase {
+    const char *name;
+    bool targetExists;     ///< Read is on disk before the save
+    std::string changedTo; ///< what someone else wrote since the window read it; empty: nothing
+    bool bytesFileGone;    ///< the handed-over file is missing
+    bool denied;           ///< the system denies the write even so
+    int status;            ///< the elevated half's exit status
+    SaveOutcome outcome;   ///< what the window makes of it
+    const char *saying;    ///< words of the window's reason
+};
+
+void PrintTo(const HandOverCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class HandOverThroughArguments : public testing::TestWithParam<HandOverCase> {};
+
+// From the arguments the window builds to the outcome it shows.
+TEST_P(HandOverThroughArguments, SavesOnlyWhatTheWindowRead)
+{
+    const HandOverCase &c = GetParam();
+    GameFolder game;
+    if (c.targetExists)
+        writeFile(game.target, Read);
+    const Fingerprint read =
+        fingerprintOf(c.targetExists ? std::optional<std::string_view>(Read) : std::nullopt);
+    if (!c.changedTo.empty())
+        writeFile(game.target, c.changedTo);
+    if (c.bytesFileGone)
+        fs::remove(game.bytesFile);
+    FileSteps steps = realFileSteps();
+    if (c.denied)
+        steps.create = [](const fs::path &, tool::NewFile &) { return tool::accessDeniedError(); };
+    const std::string before = readFile(game.target);
+
+    const std::optional<int> status = elevatedSaveExitStatus(game.arguments(read), steps);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, c.status);
+    std::string error;
+    EXPECT_EQ(outcomeOfElevatedSave(static_cast<std::uint32_t>(*status), game.target, error), c.outcome);
+    EXPECT_NE(error.find(c.saying), std::string::npos) << error;
+    EXPECT_EQ(readFile(game.target), c.status == ElevatedSaved ? Saved : before);
+}
+
+// clang-format off
+const HandOverCase handOverCases[] = {
+    {"the file as the window read it", true, "", false, false, ElevatedSaved, SaveOutcome::Saved, ""},
+    {"a new file", false, "", false, false, ElevatedSaved, SaveOutcome::Saved, ""},
+    {"the file changed meanwhile", true, "[Gameplay]\r\nSkipNIS = 2\r\n", false, false, ElevatedChangedOnDisk,
+     SaveOutcome::ChangedOnDisk, "changed on disk since it was read"},
+    {"a file made meanwhile", false, Read, false, false, ElevatedChangedOnDisk, SaveOutcome::ChangedOnDisk,
+     "changed on disk"},
+    {"the handed-over file is gone", true, "", true, false, ElevatedNoHandOver, SaveOutcome::WriteFailed,
+     "could not read what to save"},
+    {"denied even so", true, "", false, true, ElevatedDenied, SaveOutcome::NeedsAdministrator,
+     "Even with administrator rights"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(ElevatedSaveTest, HandOverThroughArguments, testing::ValuesIn(handOverCases));
+
+TEST(ElevatedSaveTest, AnUnknownExitStatusIsAFailedWrite)
+{
+    std::string error;
+    // 0xC0000005: the copy crashed.
+    EXPECT_EQ(outcomeOfElevatedSave(0xC0000005u, "Veltrane.ini", error), SaveOutcome::WriteFailed);
+    EXPECT_NE(error.find("could not save"), std::string::npos) << error;
+}
+
+#ifdef _WIN32
+// The real veltrane-settings.exe as the elevated copy, started with the
+// "runas" verb. Wine has no UAC: it starts the program at once, with no
+// prompt, and every process there counts as elevated.
+TEST(ElevatedSaveTest, TheWindowsSaveAsAdministratorRunsTheRealProgram)
+{
+    GameFolder game;
+    writeFile(game.target, Read);
+    SettingsModel model;
+    std::string error;
+    ASSERT_TRUE(model.load(game.target, error)) << error;
+    ASSERT_TRUE(model.set("SkipNIS", 1, error)) << error;
+    const fs::path program = VELTRANE_SETTINGS_EXE;
+
+    // Changed on disk since the window read it: refused, and the file is theirs.
+    writeFile(game.target, Read + "; theirs\r\n");
+    EXPECT_EQ(gui::saveAsAdministrator(nullptr, model, error, false, program), SaveOutcome::ChangedOnDisk);
+    EXPECT_EQ(readFile(game.target), Read + "; theirs\r\n");
+    EXPECT_TRUE(model.modified());
+
+    // Told to save over it, or with the file as read: saved, and the model knows it.
+    EXPECT_EQ(gui::saveAsAdministrator(nullptr, model, error, true, program), SaveOutcome::Saved) << error;
+    EXPECT_EQ(readFile(game.target), model.bytes());
+    EXPECT_FALSE(model.modified());
+    EXPECT_FALSE(model.changedOnDisk());
+
+    ASSERT_TRUE(model.set("SkipNIS", 0, error)) << error;
+    EXPECT_EQ(gui::saveAsAdministrator(nullptr, model, error, false, program), SaveOutcome::Saved) << error;
+    EXPECT_EQ(readFile(game.target), model.bytes());
+
+    // The handed-over files are gone from the player's temp folder.
+    for (const fs::directory_entry &entry : fs::directory_iterator(fs::temp_directory_path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("veltrane-save", 0), std::string::npos)
+            << entry.path();
+}
+#endif
+
+} // namespace
+} // namespace veltrane

@@ -1,0 +1,420 @@
+#include "tools/common/safe_replace.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#ifdef _WIN32
+#include "platform/windows/windows_header.h"
+#else
+#include <thread>
+#endif
+
+#include "tests/unit/test_paths.h"
+#include "tools/check/check_command.h"
+
+namespace veltrane {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Old = "[Gameplay]\r\nSkipNIS = 0 ; the player's own line\r\n";
+const std::string New = "[Gameplay]\r\nSkipNIS = 1 ; the player's own line\r\n";
+
+std::string readFile(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A folder of the running test holding the player's file, and the names the
+// test itself put there: anything else left after a save is a stray new file.
+struct Place {
+    Place() : folder(testTempPath("replace")), target(folder / "Veltrane.ini")
+    {
+        clear();
+        fs::create_directories(folder);
+    }
+    ~Place() { clear(); }
+    Place(const Place &) = delete;
+    Place &operator=(const Place &) = delete;
+
+    // A link, or a skip where the system makes none (Windows without the right to).
+    bool link(const fs::path &to, const fs::path &at)
+    {
+        std::error_code failed;
+        fs::create_symlink(to, at, failed);
+        others.insert(at.filename().string());
+        return !failed;
+    }
+
+    std::vector<std::string> strays() const
+    {
+        std::vector<std::string> found;
+        for (const fs::directory_entry &entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name != target.filename().string() && !others.count(name))
+                found.push_back(name);
+        }
+        return found;
+    }
+
+    fs::path folder;
+    fs::path target;
+    std::set<std::string> others;
+
+  private:
+    void clear() const
+    {
+        std::error_code ignored;
+        // A read-only file cannot be removed on Windows.
+        for (const fs::directory_entry &entry : fs::directory_iterator(folder, ignored))
+            fs::permissions(entry.path(), fs::perms::owner_all,
+                            fs::perm_options::add | fs::perm_options::nofollow, ignored);
+        fs::remove_all(folder, ignored);
+    }
+};
+
+enum class Holds { NewBytes, OldBytes, NoFile, Unchecked };
+
+struct ReplaceCase {
+    const char *name;
+    /// Lays out the folder and swaps steps; returns false to skip where the system cannot.
+    std::function<bool(Place &, FileSteps &)> arrange;
+    ReplaceOutcome outcome;
+    const char *saying; ///< words of the reason; empty for a success
+    Holds holds;
+    /// Further checks of the case's own.
+    std::function<void(const Place &)> also = [](const Place &) {};
+};
+
+void PrintTo(const ReplaceCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class Replace : public testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(Replace, LeavesTheOldFileWholeOrTheNewOneAndNoStrayFile)
+{
+    const ReplaceCase &c = GetParam();
+    Place place;
+    FileSteps steps = realFileSteps();
+    if (!c.arrange(place, steps))
+        GTEST_SKIP() << "this system makes no symbolic links here";
+    std::string error;
+    EXPECT_EQ(replaceFileSafely(place.target, New, steps, error), c.outcome) << error;
+    if (*c.saying) {
+        EXPECT_NE(error.find(c.saying), std::string::npos) << error;
+    }
+    switch (c.holds) {
+    case Holds::NewBytes: EXPECT_EQ(readFile(place.target), New); break;
+    case Holds::OldBytes: EXPECT_EQ(readFile(place.target), Old); break;
+    case Holds::NoFile: EXPECT_FALSE(fs::exists(fs::symlink_status(place.target))); break;
+    case Holds::Unchecked: break;
+    }
+    EXPECT_EQ(place.strays(), std::vector<std::string>());
+    c.also(place);
+}
+
+std::error_code failing()
+{
+    return std::make_error_code(std::errc::io_error);
+}
+
+bool oldFile(Place &place, FileSteps &)
+{
+    writeFile(place.target, Old);
+    return true;
+}
+
+// Fixed temporary names, so that a test can take one before the save does.
+fs::path numberedName(const fs::path &target, unsigned attempt)
+{
+    fs::path name = target;
+    name += ".new" + std::to_string(attempt);
+    return name;
+}
+
+// clang-format off
+const ReplaceCase replaceCases[] = {
+    {"a file is replaced", oldFile, ReplaceOutcome::Replaced, "", Holds::NewBytes},
+    {"a missing file is made where its folder is", [](Place &, FileSteps &) { return true; },
+     ReplaceOutcome::Replaced, "", Holds::NewBytes},
+    {"no file is made without its folder",
+     [](Place &place, FileSteps &) { place.target = place.folder / "absent" / "Veltrane.ini"; return true; },
+     ReplaceOutcome::Failed, "there is no folder", Holds::NoFile},
+    {"a folder is refused with its reason",
+     [](Place &place, FileSteps &) { fs::create_directory(place.target); return true; },
+     ReplaceOutcome::Failed, "is a folder", Holds::Unchecked},
+    {"a read-only file is refused",
+     [](Place &place, FileSteps &) {
+         writeFile(place.target, Old);
+         fs::permissions(place.target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         return true;
+     },
+     ReplaceOutcome::ReadOnly, "is read-only", Holds::OldBytes},
+    {"a write that fails half way",
+     [](Place &place, FileSteps &steps) {
+         writeFile(place.target, Old);
+         steps.write = [](tool::NewFile &file, std::string_view bytes) {
+             tool::writeAll(file, bytes.substr(0, bytes.size() / 2));
+             return std::make_error_code(std::errc::no_space_on_device);
+         };
+         return true;
+     },
+     ReplaceOutcome::Failed, "could not write the new file", Holds::OldBytes},
+    {"a failed flush",
+     [](Place &place, FileSteps &steps) { writeFile(place.target, Old); steps.flush = [](tool::NewFile &) { return failing(); }; return true; },
+     ReplaceOutcome::Failed, "could not put the new file on the disk", Holds::OldBytes},
+    {"a failed move",
+     [](Place &place, FileSteps &steps) {
+         writeFile(place.target, Old);
+         steps.moveOver = [](const fs::path &, const fs::path &) { return failing(); };
+         return true;
+     },
+     ReplaceOutcome::Failed, "could not put the new file in its place", Holds::OldBytes},
+    {"access denied in the folder",
+     [](Place &place, FileSteps &steps) {
+         writeFile(place.target, Old);
+         steps.create = [](const fs::path &, tool::NewFile &) { return tool::accessDeniedError(); };
+         return true;
+     },
+     ReplaceOutcome::AccessDenied, "needs administrator rights", Holds::OldBytes},
+    {"access denied to the file",
+     [](Place &place, FileSteps &steps) {
+         writeFile(place.target, Old);
+         steps.moveOver = [](const fs::path &, const fs::path &) { return tool::accessDeniedError(); };
+         return true;
+     },
+     ReplaceOutcome::AccessDenied, "needs administrator rights", Holds::OldBytes},
+    {"a file at the temporary name is left alone",
+     [](Place &place, FileSteps &steps) {
+         writeFile(place.target, Old);
+         steps.temporaryName = numberedName;
+         writeFile(numberedName(place.target, 0), "someone else's");
+         place.others.insert("Veltrane.ini.new0");
+         return true;
+     },
+     ReplaceOutcome::Replaced, "", Holds::NewBytes,
+     [](const Place &place) { EXPECT_EQ(readFile(numberedName(place.target, 0)), "someone else's"); }},
+    {"a link at the temporary name is never written through",
+     [](Place &place, FileSteps &steps) {
+         writeFile(place.target, Old);
+         writeFile(place.folder / "victim.ini", "not the tool's");
+         place.others.insert("victim.ini");
+         steps.temporaryName = numberedName;
+         return place.link(place.folder / "victim.ini", numberedName(place.target, 0));
+     },
+     ReplaceOutcome::Replaced, "", Holds::NewBytes,
+     [](const Place &place) {
+         EXPECT_EQ(readFile(place.folder / "victim.ini"), "not the tool's");
+         EXPECT_TRUE(fs::is_symlink(numberedName(place.target, 0)));
+     }},
+    {"a link is followed to the file it names, and stays a link",
+     [](Place &place, FileSteps &) {
+         fs::create_directory(place.folder / "game");
+         place.others.insert("game");
+         writeFile(place.folder / "game" / "Veltrane.ini", Old);
+         return place.link(place.folder / "game" / "Veltrane.ini", place.target);
+     },
+     ReplaceOutcome::Replaced, "", Holds::NewBytes,
+     [](const Place &place) {
+         EXPECT_TRUE(fs::is_symlink(place.target));
+         EXPECT_EQ(readFile(place.folder / "game" / "Veltrane.ini"), New);
+         EXPECT_EQ(std::distance(fs::directory_iterator(place.folder / "game"), fs::directory_iterator()), 1);
+     }},
+    {"a dangling link is refused with its reason",
+     [](Place &place, FileSteps &) { return place.link(place.folder / "gone.ini", place.target); },
+     ReplaceOutcome::Failed, "gone.ini, which does not exist", Holds::Unchecked,
+     [](const Place &place) {
+         EXPECT_TRUE(fs::is_symlink(place.target));
+         EXPECT_FALSE(fs::exists(place.folder / "gone.ini"));
+     }},
+#ifndef _WIN32
+    {"mode 600 is kept",
+     [](Place &place, FileSteps &) {
+         writeFile(place.target, Old);
+         fs::permissions(place.target, fs::perms::owner_read | fs::perms::owner_write);
+         return true;
+     },
+     ReplaceOutcome::Replaced, "", Holds::NewBytes,
+     [](const Place &place) {
+         EXPECT_EQ(fs::status(place.target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+     }},
+#endif
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(SafeReplaceTest, Replace, testing::ValuesIn(replaceCases));
+
+struct SetCase {
+    const char *name;
+    std::function<bool(Place &, FileSteps &)> arrange;
+    int status;         ///< veltrane-check's exit status
+    const char *saying; ///< words of its output
+    Holds holds;
+};
+
+void PrintTo(const SetCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class CheckSet : public testing::TestWithParam<SetCase> {};
+
+// veltrane-check --set SkipNIS=1 as a player sees it: the reason, the exit
+// status, and the file.
+TEST_P(CheckSet, SaysWhyAndLeavesTheFileAsItWas)
+{
+    const SetCase &c = GetParam();
+    Place place;
+    FileSteps steps = realFileSteps();
+    if (!c.arrange(place, steps))
+        GTEST_SKIP() << "this system makes no symbolic links here";
+    std::ostringstream out;
+    EXPECT_EQ(runCheckTool({"--set", "SkipNIS=1", tool::argumentFromPath(place.target)}, out, steps),
+              c.status)
+        << out.str();
+    // Words as read, whatever the 80-column wrap did to them.
+    std::string said;
+    for (const char ch : out.str())
+        if (!(ch == '\n' || ch == ' ') || (!said.empty() && said.back() != ' '))
+            said += ch == '\n' ? ' ' : ch;
+    EXPECT_NE(said.find(c.saying), std::string::npos) << out.str();
+    switch (c.holds) {
+    case Holds::NewBytes: EXPECT_EQ(readFile(place.target), New); break;
+    case Holds::OldBytes: EXPECT_EQ(readFile(place.target), Old); break;
+    case Holds::NoFile: EXPECT_FALSE(fs::exists(fs::symlink_status(place.target))); break;
+    case Holds::Unchecked: break;
+    }
+    EXPECT_EQ(place.strays(), std::vector<std::string>());
+}
+
+// clang-format off
+const SetCase setCases[] = {
+    {"a read-only file",
+     [](Place &place, FileSteps &) {
+         writeFile(place.target, Old);
+         fs::permissions(place.target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         return true;
+     },
+     UsageError, "is read-only", Holds::OldBytes},
+    {"a folder that needs administrator rights",
+     [](Place &place, FileSteps &steps) {
+         writeFile(place.target, Old);
+         steps.create = [](const fs::path &, tool::NewFile &) { return tool::accessDeniedError(); };
+         return true;
+     },
+     UsageError, "run veltrane-check from an administrator console", Holds::OldBytes},
+    {"a missing file in a folder that exists is made, and said so",
+     [](Place &, FileSteps &) { return true; }, LoadsCleanly, "as there was no such file", Holds::Unchecked},
+    {"a missing folder",
+     [](Place &place, FileSteps &) { place.target = place.folder / "absent" / "Veltrane.ini"; return true; },
+     UsageError, "there is no folder", Holds::NoFile},
+    {"a folder as the path", [](Place &place, FileSteps &) { fs::create_directory(place.target); return true; },
+     UsageError, "is not a file", Holds::Unchecked},
+    {"a dangling link", [](Place &place, FileSteps &) { return place.link(place.folder / "gone.ini", place.target); },
+     UsageError, "which does not exist", Holds::Unchecked},
+    {"a link",
+     [](Place &place, FileSteps &) {
+         writeFile(place.folder / "real.ini", Old);
+         place.others.insert("real.ini");
+         return place.link(place.folder / "real.ini", place.target);
+     },
+     LoadsCleanly, "Set SkipNIS = 1", Holds::NewBytes},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(SafeReplaceTest, CheckSet, testing::ValuesIn(setCases));
+
+// One save starts while another has its new file on the disk: each has a
+// name of its own, and the one moved last is the file.
+TEST(SafeReplaceTest, TwoSavesAtOnceNeverShareATemporaryName)
+{
+    Place place;
+    writeFile(place.target, Old);
+    std::vector<fs::path> names;
+    FileSteps inner = realFileSteps();
+    inner.create = [&names](const fs::path &path, tool::NewFile &file) {
+        names.push_back(path);
+        return tool::createNewFile(path, file);
+    };
+    FileSteps outer = inner;
+    std::string innerError;
+    ReplaceOutcome innerOutcome = ReplaceOutcome::Failed;
+    outer.flush = [&](tool::NewFile &file) {
+        innerOutcome = replaceFileSafely(place.target, Old + "; the other save\r\n", inner, innerError);
+        return tool::flushToDisk(file);
+    };
+    std::string error;
+    EXPECT_EQ(replaceFileSafely(place.target, New, outer, error), ReplaceOutcome::Replaced) << error;
+    EXPECT_EQ(innerOutcome, ReplaceOutcome::Replaced) << innerError;
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_EQ(readFile(place.target), New);
+    EXPECT_EQ(place.strays(), std::vector<std::string>());
+}
+
+#ifndef _WIN32
+// Real threads, each saving many times over the same file: every save ends
+// whole, the file is one of theirs, and no new file is left behind.
+TEST(SafeReplaceTest, SavesOnThreadsEachLeaveAWholeFile)
+{
+    Place place;
+    writeFile(place.target, Old);
+    const std::string other = Old + "; the other save\r\n";
+    int failures = 0;
+    std::thread first([&] {
+        std::string error;
+        for (int i = 0; i < 50; ++i)
+            failures +=
+                replaceFileSafely(place.target, New, realFileSteps(), error) != ReplaceOutcome::Replaced;
+    });
+    int otherFailures = 0;
+    {
+        std::string error;
+        for (int i = 0; i < 50; ++i)
+            otherFailures +=
+                replaceFileSafely(place.target, other, realFileSteps(), error) != ReplaceOutcome::Replaced;
+    }
+    first.join();
+    EXPECT_EQ(failures + otherFailures, 0);
+    const std::string now = readFile(place.target);
+    EXPECT_TRUE(now == New || now == other) << now;
+    EXPECT_EQ(place.strays(), std::vector<std::string>());
+}
+#endif
+
+#ifdef _WIN32
+// What a player set in the file's Properties stays: Hidden here.
+TEST(SafeReplaceTest, TheFilesAttributesAreKept)
+{
+    Place place;
+    writeFile(place.target, Old);
+    if (!SetFileAttributesW(place.target.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE) ||
+        !(GetFileAttributesW(place.target.c_str()) & FILE_ATTRIBUTE_HIDDEN))
+        GTEST_SKIP() << "this file system keeps no Hidden attribute";
+    std::string error;
+    EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), ReplaceOutcome::Replaced)
+        << error;
+    EXPECT_EQ(readFile(place.target), New);
+    EXPECT_TRUE(GetFileAttributesW(place.target.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+#endif
+
+} // namespace
+} // namespace veltrane
