@@ -47,7 +47,7 @@ veltrane_missing_packages() {
                   g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
                   libinih-dev pkg-config python3 wine wine64 wine32:i386
                   zip unzip git
-                  qemu-system-x86 busybox-static xvfb xauth imagemagick)
+                  qemu-system-x86 busybox-static xvfb xauth imagemagick fonts-wine)
     local package
     for package in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || echo "$package"

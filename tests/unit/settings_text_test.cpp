@@ -34,6 +34,7 @@ const ShownCase shownCases[] = {
     {"hotkey_from_file", "[KeysConfig]\nRainModeKey = 0x78\n", "RainModeKey", "F9 (120)"},
     {"hotkey_by_default", "", "DebugCameraKey", "Backspace (8), default"},
     {"hotkey_unreadable_as_written", "[KeysConfig]\nRainModeKey = F3\n", "RainModeKey", "unreadable: F3"},
+    {"hotkey_empty_says_so", "[KeysConfig]\nRainModeKey =\n", "RainModeKey", "unreadable: no value"},
     {"hotkey_no_key_has", "[KeysConfig]\nFogModeKey = 300\n", "FogModeKey", "unknown key (300)"},
     {"switch_on_needs_no_note", "[Gameplay]\nSkipNIS = 1\n", "SkipNIS", ""},
     {"switch_two_is_off", "[Gameplay]\nSkipNIS = 2\n", "SkipNIS", "2 in the file: off"},
@@ -46,41 +47,107 @@ const ShownCase shownCases[] = {
 INSTANTIATE_TEST_SUITE_P(Settings, SettingShown, testing::ValuesIn(shownCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(SharedMarker, NamesTheOneThatActsOnEveryRowOfTheKey)
+TEST(SharedMarker, NamesTheOneThatActsOnEveryRowOfTheKeyInFull)
 {
-    // Three on F9, two on K; the poll order (rain, fog, drift...) decides.
+    // Three on F9, two on K, four on F2; the poll order (rain, fog, drift...) decides.
     const SettingsModel model =
         modelOf("[KeysConfig]\nAutoDriveMode = 120\nFogModeKey = 120\nRainModeKey = 120\n"
-                "SkipMusicKey = 75\n");
+                "SkipMusicKey = 75\nDebugCameraKey = 113\nHeatIncreaseKey = 113\nHeatDecreaseKey = 113\n"
+                "DriftModeKey = 113\n");
     const auto shared = model.sharedHotkeys();
-    EXPECT_EQ(sharedMarker(shared, "RainModeKey"), "Same key as Fog, Auto drive: this one acts");
-    EXPECT_EQ(sharedMarker(shared, "FogModeKey"), "Same key as Rain, Auto drive: only Rain acts");
-    EXPECT_EQ(sharedMarker(shared, "AutoDriveMode"), "Same key as Rain, Fog: only Rain acts");
-    EXPECT_EQ(sharedMarker(shared, "DriftModeKey"), "Same key as Skip music: this one acts");
-    EXPECT_EQ(sharedMarker(shared, "SkipMusicKey"), "Same key as Drift mode: only Drift mode acts");
-    EXPECT_EQ(sharedMarker(shared, "HeatIncreaseKey"), "");
+    EXPECT_EQ(sharedMarker(shared, "RainModeKey"), "Shared with Fog and Auto drive: Rain acts");
+    EXPECT_EQ(sharedMarker(shared, "FogModeKey"), "Shared with Rain and Auto drive: Rain acts");
+    EXPECT_EQ(sharedMarker(shared, "AutoDriveMode"), "Shared with Rain and Fog: Rain acts");
+    EXPECT_EQ(sharedMarker(shared, "SkipMusicKey"), "");
+    // Beyond two others the row counts them; its tooltip names them all.
+    EXPECT_EQ(sharedMarker(shared, "HeatDecreaseKey"), "Shared with 3 others: Drift mode acts");
+    EXPECT_EQ(
+        sharedDetail(shared, "HeatDecreaseKey"),
+        "Heat down shares F2 with Drift mode, Debug camera and Heat up. Veltrane checks Drift mode first, "
+        "so only Drift mode acts.");
+    EXPECT_EQ(sharedDetail(shared, "SkipMusicKey"), "");
 }
+
+struct WordingCase {
+    const char *name;
+    const char *file;
+    const char *says; ///< a part of findingsText
+};
+
+class FindingWording : public testing::TestWithParam<WordingCase> {};
+
+// The window's own words: rows by their names, the one control that fixes
+// it, and never veltrane-check's console words.
+TEST_P(FindingWording, SpeaksOfTheWindowsRowsAndControls)
+{
+    const WordingCase &c = GetParam();
+    const std::string text = findingsText(modelOf(c.file));
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    EXPECT_EQ(text.find("veltrane-check"), std::string::npos) << text;
+    EXPECT_EQ(text.find("module"), std::string::npos) << text;
+    EXPECT_EQ(text.find("--set"), std::string::npos) << text;
+}
+
+const WordingCase wordingCases[] = {
+    {"shared_key_by_row_names", "[KeysConfig]\nDriftModeKey = 114\n",
+     "Drift mode and Rain are both on F3: only Rain acts.\r\n    Fix: click Change on the Drift mode row and "
+     "press a key of its own."},
+    {"key_name_offers_the_one_click_fix", "[KeysConfig]\nRainModeKey = F3\n",
+     "Rain is written as F3, the name of a key, not its number: Veltrane cannot read it, so it refuses to "
+     "load "
+     "the file and none of its hotkeys or switches work.\r\n    Fix: click \"Use F3 (114) for Rain\" above "
+     "this list."},
+    {"unreadable_hotkey_by_its_change", "[KeysConfig]\nFogModeKey = fog\n",
+     "Fix: click Change on the Fog row."},
+    {"unreadable_switch_by_its_box", "[Gameplay]\nSkipMovie = yes\n",
+     "Veltrane cannot read Skip movies (\"yes\"), so it refuses to load the file"},
+    {"empty_value_says_so", "[Gameplay]\nSkipNIS =\n", "Skip cutscenes (it has no value)"},
+    {"switch_two", "[Gameplay]\nSkipNIS = 2\n",
+     "Skip cutscenes is 2 in the file: only 1 turns it on, so it stays off.\r\n    Fix: tick or untick Skip "
+     "cutscenes."},
+    {"music_five", "[Gameplay]\nMusicToSkip = 5\n", "Fix: pick a choice under \"The music key skips\"."},
+    {"code_no_key_has", "[KeysConfig]\nFogModeKey = 300\n",
+     "Fog is on 300, a code no key has: it never acts."},
+    {"text_fix_goes_to_notepad", "[Gameplay]\nSkipMovies = 1\n",
+     "Veltrane knows no key named SkipMovies and ignores this line.\r\n    Fix in Notepad (click Edit in "
+     "Notepad): did you mean SkipMovie?"},
+    {"console_command_cut", "[KeysConfig]\nRainModeKey = 120\n[keysconfig]\nFogModeKey = 120\n",
+     "give FogModeKey a key of its own."},
+    {"utf16_quotes_nothing", "\xFF\xFE[\0G\0]\0\r\0\n\0", "Line 1:\r\n    The file is saved as UTF-16"},
+};
+INSTANTIATE_TEST_SUITE_P(Findings, FindingWording, testing::ValuesIn(wordingCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(FindingsText, EachFindingWithItsLineAndFixIndentedForTheEditControl)
 {
-    EXPECT_EQ(findingsText(modelOf("[Gameplay]\nSkipNIS = 1\n").analysis()),
+    EXPECT_EQ(findingsText(modelOf("[Gameplay]\nSkipNIS = 1\n")),
               "No findings: every line does what it seems.");
 
-    const std::string text = findingsText(modelOf("[Gameplay]\nSkipMovies = 1\nSkipNIS = 2\n").analysis());
+    const std::string text = findingsText(modelOf("[Gameplay]\nSkipMovies = 1\nSkipNIS = 2\n"));
     EXPECT_NE(text.find("Line 2: \"SkipMovies = 1\"\r\n    "), std::string::npos) << text;
-    EXPECT_NE(text.find("\r\n    Fix: did you mean SkipMovie?"), std::string::npos) << text;
     EXPECT_NE(text.find("\r\n\r\nLine 3: \"SkipNIS = 2\""), std::string::npos) << text;
     // Every line feed is part of a CR LF, and what follows a break is indented.
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
         EXPECT_EQ(text[at - 1], '\r') << text;
 }
 
-TEST(FindingsText, AnUnreadableValueSaysHowToFixItInTheWindow)
+TEST(OneClickFix, AKeyWrittenByItsNameGetsItsCodeInOneClick)
 {
-    const std::string hint = "Or here: Change or Default on its row";
-    EXPECT_NE(findingsText(modelOf("[KeysConfig]\nRainModeKey = F3\n").analysis()).find(hint),
-              std::string::npos);
-    EXPECT_EQ(findingsText(modelOf("[Gameplay]\nSkipNIS = 2\n").analysis()).find(hint), std::string::npos);
+    SettingsModel model = modelOf("[KeysConfig]\nRainModeKey = F3\nFogModeKey = fog\n");
+    const auto fix = oneClickFix(model.analysis());
+    ASSERT_TRUE(fix);
+    EXPECT_EQ(fix->key, "RainModeKey");
+    EXPECT_EQ(fix->value, 114);
+    EXPECT_EQ(fix->label, "&Use F3 (114) for Rain");
+    // Made, it leaves only the value no click can guess.
+    std::string error;
+    ASSERT_TRUE(model.set(fix->key, fix->value, error)) << error;
+    EXPECT_FALSE(oneClickFix(model.analysis()));
+    EXPECT_TRUE(model.refusesToLoad());
+    EXPECT_FALSE(oneClickFix(modelOf("[KeysConfig]\nRainModeKey = 300\n").analysis()));
+    // A key name in a block Veltrane never reads fixes nothing it loads.
+    EXPECT_FALSE(
+        oneClickFix(modelOf("[KeysConfig]\nFogModeKey = 117\n[keysconfig]\nRainModeKey = F3\n").analysis()));
 }
 
 TEST(FindingsText, CountsWhatIsNotListed)
@@ -88,7 +155,7 @@ TEST(FindingsText, CountsWhatIsNotListed)
     std::string file = "[Gameplay]\n";
     for (int i = 0; i < 25; ++i)
         file += "Unknown" + std::to_string(i) + " = 1\n";
-    const std::string text = findingsText(modelOf(file).analysis());
+    const std::string text = findingsText(modelOf(file));
     EXPECT_NE(text.find("... and 5 more findings of the same kinds, not listed."), std::string::npos) << text;
 }
 

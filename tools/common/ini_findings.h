@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,10 @@ struct Finding {
     std::string fix;   ///< the remedy in a few words
     bool ignoredBlock = false;  ///< the line lies in a block the module never reads
     std::size_t moduleLine = 0; ///< the module's own line (split at LF only); 0 for the file as a whole
+    // For front ends that word findings their own way and offer fixes.
+    const SettingLookup *setting = nullptr;  ///< the setting whose value the finding is about, if one
+    const SettingLookup *acting = nullptr;   ///< for a shared key: the hotkey that acts on it
+    std::optional<std::int32_t> suggested{}; ///< a value that would fix it, when one is sure
 };
 
 /// Everything found in one file.

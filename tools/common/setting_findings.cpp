@@ -44,6 +44,18 @@ std::string keyWithName(std::int32_t code)
     return std::to_string(code) + " (" + virtualKeyName(code) + ")";
 }
 
+// Names what the findings made since from are about, for front ends that
+// word them their own way.
+void tagSince(std::vector<Finding> &findings, std::size_t from, const SettingLookup &setting,
+              const SettingLookup *acting = nullptr, std::optional<std::int32_t> suggested = std::nullopt)
+{
+    for (std::size_t i = from; i < findings.size(); ++i) {
+        findings[i].setting = &setting;
+        findings[i].acting = acting;
+        findings[i].suggested = suggested;
+    }
+}
+
 } // namespace
 
 void Scan::checkSettings()
@@ -77,6 +89,8 @@ void Scan::reportUnreadable(const SettingLookup &lookup, const Occurrence *at, b
     if (ignored && counted(FindingKind::UnreadableValue))
         return;
     result.refusesToLoad = result.refusesToLoad || !ignored;
+    const std::size_t from = result.findings.size();
+    std::optional<std::int32_t> suggested;
     const std::string key = lookup.key;
     std::string fix = "write a number after the \"=\".";
     if (isKeyCode(lookup))
@@ -99,6 +113,7 @@ void Scan::reportUnreadable(const SettingLookup &lookup, const Occurrence *at, b
     } else if (const auto code = virtualKeyCode(value); code && isKeyCode(lookup)) {
         what = "\"" + escapedName(value) + "\" is the name of a key (code " + std::to_string(*code) +
                "), not a number: the module cannot read it";
+        suggested = code;
         const std::string request = key + "=" + escapedName(value);
         fix = "write its code instead, " + key + " = " + std::to_string(*code) +
               ", or run:\nveltrane-check --set " +
@@ -118,11 +133,13 @@ void Scan::reportUnreadable(const SettingLookup &lookup, const Occurrence *at, b
                                    {},
                                    "[" + std::string(lookup.section) + "] " + key + ": " + what,
                                    fix});
+    tagSince(result.findings, from, lookup, nullptr, suggested);
 }
 
 void Scan::checkValue(const SettingLookup &lookup, const Occurrence &at, std::int32_t value)
 {
     const std::string key = lookup.key;
+    const std::size_t from = result.findings.size();
     std::size_t used = at.value.size();
     const bool hex = at.value.size() >= 2 && at.value[0] == '0' && (at.value[1] == 'x' || at.value[1] == 'X');
     parseInt32(at.value, hex ? 16 : 10, &used);
@@ -151,6 +168,7 @@ void Scan::checkValue(const SettingLookup &lookup, const Occurrence &at, std::in
                 ": only exactly 1 turns it on, so the module leaves it off.",
             "write 1 for on, or 0 for off.");
     }
+    tagSince(result.findings, from, lookup);
 }
 
 void Scan::checkSharedCodes(const std::map<std::string_view, std::int32_t> &codes)
@@ -185,7 +203,9 @@ void Scan::checkSharedCodes(const std::map<std::string_view, std::int32_t> &code
             const std::string what = key + " and " + before->key + " both use " + keyWithName(code->second) +
                                      ". The module checks the " + actionOf(*before) + " key first, so the " +
                                      actionOf(*lookup) + " key never acts.";
+            const std::size_t from = result.findings.size();
             add(FindingKind::SharedKeyCode, at ? at->line : 0, at ? at->shown : "", what, fix);
+            tagSince(result.findings, from, *lookup, before);
             break;
         }
         earlier.push_back(lookup);
@@ -252,11 +272,13 @@ void Scan::checkIgnoredSharedCode(const SettingLookup &lookup, const Occurrence 
         if (&other == &lookup || code == readCodes.end() || code->second != value)
             continue;
         const bool mineFirst = pollIndex(lookup) < pollIndex(other);
+        const std::size_t from = result.findings.size();
         add(FindingKind::SharedKeyCode, at.line, at.shown,
             std::string(lookup.key) + " here and " + other.key + " both use " + keyWithName(value) +
                 ". Merged, the module would check the " + actionOf(mineFirst ? lookup : other) +
                 " key first, so the " + actionOf(mineFirst ? other : lookup) + " key would never act.",
             "give " + std::string(lookup.key) + " a key of its own (veltrane-check --keys lists the names).");
+        tagSince(result.findings, from, lookup, mineFirst ? &lookup : &other);
         return;
     }
 }

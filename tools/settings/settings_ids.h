@@ -9,6 +9,8 @@
 #define IDC_OPEN 1001
 #define IDC_STATUS 1002
 #define IDC_FINDINGS 1003
+#define IDC_EDIT_FILE 1004 ///< Edit in Notepad
+#define IDC_FIX 1005       ///< the one-click fix, shown when there is one
 
 // Row i of the hotkeys: base + i, for i from 0 to 7.
 #define IDC_HOTKEY_LABEL 1100

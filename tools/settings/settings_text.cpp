@@ -6,75 +6,227 @@
 
 namespace veltrane {
 
+// Mnemonics are unique across the window: the rows' letters here, and in
+// veltrane-settings.rc the music choices (L, Y, I), Open (O), Edit in
+// Notepad (P), Save (S), Close (E) and the one-click fix (U). A row's
+// letter goes to its Change, which Enter then presses.
 const std::array<SettingRow, 8> hotkeyRows{{
     {"RainModeKey", "&Rain on / off", "Rain"},
     {"FogModeKey", "&Fog on / off", "Fog"},
     {"DriftModeKey", "&Drift mode on / off", "Drift mode"},
     {"DebugCameraKey", "Debu&g camera on / off", "Debug camera"},
-    {"HeatIncreaseKey", "Heat level &up", "Heat up"},
+    {"HeatIncreaseKey", "&Heat level up", "Heat up"},
     {"HeatDecreaseKey", "Heat level do&wn", "Heat down"},
     {"SkipMusicKey", "Skip the &music", "Skip music"},
     {"AutoDriveMode", "&Auto drive on / off", "Auto drive"},
 }};
 
 const std::array<SettingRow, 4> switchRows{{
-    {"UnlockAllThings", "Unlock all &things", "UnlockAllThings"},
-    {"ShowAllCarsInFE", "Show all &cars in the menus", "ShowAllCarsInFE"},
-    {"SkipNIS", "Skip cutsce&nes", "SkipNIS"},
-    {"SkipMovie", "Skip m&ovies", "SkipMovie"},
+    {"UnlockAllThings", "Unlock all &things", "Unlock all things"},
+    {"ShowAllCarsInFE", "Show all &cars in the menus", "Show all cars"},
+    {"SkipNIS", "Skip cutsce&nes", "Skip cutscenes"},
+    {"SkipMovie", "Skip mo&vies", "Skip movies"},
 }};
 
 namespace {
 
-std::string_view shortName(const SettingLookup *hotkey)
+const SettingRow *rowOf(std::string_view key)
 {
     for (const SettingRow &row : hotkeyRows)
-        if (hotkey && std::string_view(row.key) == hotkey->key)
-            return row.shortName;
-    return hotkey ? hotkey->key : "";
+        if (key == row.key)
+            return &row;
+    for (const SettingRow &row : switchRows)
+        if (key == row.key)
+            return &row;
+    return nullptr;
 }
 
-// veltrane-check's texts may break a long command onto a line of its own.
-std::string indented(const std::string &text)
+std::string withoutMnemonic(std::string label)
 {
-    std::string result;
-    for (const char c : text)
-        result += c == '\n' ? std::string("\r\n    ") : std::string(1, c);
-    return result;
+    if (const std::size_t mark = label.find('&'); mark != std::string::npos)
+        label.erase(mark, 1);
+    return label;
+}
+
+bool isHotkey(const SettingLookup &setting)
+{
+    return std::string_view(setting.section) == "KeysConfig";
+}
+
+bool isMusic(const SettingLookup &setting)
+{
+    return std::string_view(setting.key) == "MusicToSkip";
+}
+
+// "Fog", "Fog and Auto drive", "Fog, Drift mode and Auto drive".
+std::string listed(const std::vector<std::string> &names)
+{
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return list;
+}
+
+// The unreadable value as the window shows it; an empty one says so.
+std::string writtenAs(const std::string &text)
+{
+    return text.empty() ? "no value" : text;
+}
+
+// veltrane-check's words for a console, made a player's: the module is
+// Veltrane, and the command it may suggest is cut with the words leading to
+// it, as this window has a control for every value a command could set.
+std::string inPlayersWords(std::string text)
+{
+    for (const auto &[from, to] : {std::pair<std::string_view, std::string_view>{"The module", "Veltrane"},
+                                   {"the module", "Veltrane"}})
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    const std::size_t command = text.find("veltrane-check");
+    if (command != std::string::npos) {
+        const std::size_t comma = text.rfind(", ", command);
+        const std::size_t bracket = text.rfind(" (", command);
+        const std::size_t cut = comma == std::string::npos     ? bracket
+                                : bracket == std::string::npos ? comma
+                                                               : std::max(comma, bracket);
+        text.resize(cut == std::string::npos ? command : cut);
+        text += ".";
+    }
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+std::string capitalised(std::string text)
+{
+    if (!text.empty() && text.front() >= 'a' && text.front() <= 'z')
+        text.front() = static_cast<char>(text.front() - 'a' + 'A');
+    return text;
+}
+
+struct Worded {
+    std::string what;
+    std::string fix;
+};
+
+// The findings about a value the window edits, said with the row's name and
+// fixed by its control; nothing for the others, which keep their own words.
+std::optional<Worded> windowWording(const Finding &finding, const SettingsModel &model)
+{
+    if (!finding.setting || finding.ignoredBlock)
+        return std::nullopt;
+    const SettingLookup &setting = *finding.setting;
+    const std::string row = rowName(setting.key);
+    const std::string control = isHotkey(setting)  ? "click Change on the " + row + " row"
+                                : isMusic(setting) ? "pick a choice under \"The music key skips\""
+                                                   : "tick or untick " + row;
+    const SettingState state = model.setting(setting.key);
+    switch (finding.kind) {
+    case FindingKind::UnreadableValue: {
+        const std::string &value = state.unreadableText;
+        std::string what = "Veltrane cannot read " + row +
+                           (value.empty() ? " (it has no value)" : " (\"" + value + "\")") +
+                           ", so it refuses to load the file";
+        if (finding.suggested)
+            what = capitalised(row) + " is written as " + value +
+                   ", the name of a key, not its number: Veltrane "
+                   "cannot read it, so it refuses to load the file";
+        what += " and none of its hotkeys or switches work.";
+        if (const auto fix = oneClickFix(model.analysis()); fix && fix->key == setting.key)
+            return Worded{what, "click \"" + withoutMnemonic(fix->label) + "\" above this list."};
+        return Worded{what, control + "."};
+    }
+    case FindingKind::SharedKeyCode:
+        if (!finding.acting || !state.value)
+            return std::nullopt;
+        return Worded{capitalised(row) + " and " + rowName(finding.acting->key) + " are both on " +
+                          virtualKeyName(*state.value) + ": only " + rowName(finding.acting->key) + " acts.",
+                      control + " and press a key of its own."};
+    case FindingKind::KeyCodeOutOfRange:
+        return Worded{capitalised(row) + " is on " + std::to_string(state.value.value_or(0)) +
+                          ", a code no key has: it never acts.",
+                      control + "."};
+    case FindingKind::SwitchNotZeroOrOne:
+        return Worded{capitalised(row) + " is " + std::to_string(state.value.value_or(0)) +
+                          " in the file: only 1 turns it on, so it stays off.",
+                      control + "."};
+    case FindingKind::MusicNotOneOrTwo:
+        return Worded{
+            "The music choice is " + std::to_string(state.value.value_or(0)) +
+                " in the file: only 1 (licensed) and 2 (canyon) mean something, so the music key does "
+                "nothing.",
+            control + "."};
+    default: return std::nullopt;
+    }
 }
 
 } // namespace
 
+std::string rowName(std::string_view key)
+{
+    if (const SettingRow *row = rowOf(key))
+        return row->shortName;
+    return key == "MusicToSkip" ? "the music choice" : std::string(key);
+}
+
 std::string hotkeyText(const SettingState &state)
 {
     if (!state.value)
-        return "unreadable: " + state.unreadableText;
+        return "unreadable: " + writtenAs(state.unreadableText);
     std::string text = virtualKeyName(*state.value) + " (" + std::to_string(*state.value) + ")";
     return state.fromFile ? text : text + ", default";
 }
 
-std::string sharedMarker(const std::vector<SharedHotkey> &shared, std::string_view key)
+namespace {
+
+struct Sharing {
+    const SharedHotkey *group = nullptr;
+    std::vector<std::string> others; ///< the other hotkeys on the key, in poll order
+};
+
+Sharing sharingOf(const std::vector<SharedHotkey> &shared, std::string_view key)
 {
     for (const SharedHotkey &group : shared) {
-        const auto self = std::find_if(group.hotkeys.begin(), group.hotkeys.end(),
-                                       [&](const SettingLookup *hotkey) { return hotkey->key == key; });
-        if (self == group.hotkeys.end())
-            continue;
-        std::string others;
-        for (const SettingLookup *hotkey : group.hotkeys)
-            if (hotkey != *self)
-                others += (others.empty() ? "" : ", ") + std::string(shortName(hotkey));
-        if (self == group.hotkeys.begin())
-            return "Same key as " + others + ": this one acts";
-        return "Same key as " + others + ": only " + std::string(shortName(group.hotkeys.front())) + " acts";
+        Sharing sharing{&group, {}};
+        bool mine = false;
+        for (const SettingLookup *hotkey : group.hotkeys) {
+            if (hotkey->key == key)
+                mine = true;
+            else
+                sharing.others.push_back(rowName(hotkey->key));
+        }
+        if (mine)
+            return sharing;
     }
     return {};
+}
+
+} // namespace
+
+std::string sharedMarker(const std::vector<SharedHotkey> &shared, std::string_view key)
+{
+    const Sharing sharing = sharingOf(shared, key);
+    if (!sharing.group)
+        return {};
+    // Three names at most fit a row; the tooltip and the other rows name the rest.
+    const std::string others = sharing.others.size() <= 2 ? listed(sharing.others)
+                                                          : std::to_string(sharing.others.size()) + " others";
+    return "Shared with " + others + ": " + rowName(sharing.group->hotkeys.front()->key) + " acts";
+}
+
+std::string sharedDetail(const std::vector<SharedHotkey> &shared, std::string_view key)
+{
+    const Sharing sharing = sharingOf(shared, key);
+    if (!sharing.group)
+        return {};
+    const std::string acting = rowName(sharing.group->hotkeys.front()->key);
+    return capitalised(rowName(key)) + " shares " + virtualKeyName(sharing.group->code) + " with " +
+           listed(sharing.others) + ". Veltrane checks " + acting + " first, so only " + acting + " acts.";
 }
 
 std::string valueNote(const SettingState &state)
 {
     if (!state.value)
-        return "unreadable: " + state.unreadableText;
+        return "unreadable: " + writtenAs(state.unreadableText);
     const std::int32_t value = *state.value;
     if (state.kind == SettingKind::Switch && value != 0 && value != 1)
         return std::to_string(value) + " in the file: off";
@@ -83,24 +235,45 @@ std::string valueNote(const SettingState &state)
     return {};
 }
 
-std::string findingsText(const Analysis &analysis)
+std::optional<OneClickFix> oneClickFix(const Analysis &analysis)
 {
+    for (const Finding &finding : analysis.findings)
+        if (finding.kind == FindingKind::UnreadableValue && !finding.ignoredBlock && finding.setting &&
+            finding.suggested) {
+            const std::int32_t code = *finding.suggested;
+            return OneClickFix{finding.setting->key, code,
+                               "&Use " + virtualKeyName(code) + " (" + std::to_string(code) + ") for " +
+                                   rowName(finding.setting->key)};
+        }
+    return std::nullopt;
+}
+
+std::string findingsText(const SettingsModel &model)
+{
+    const Analysis &analysis = model.analysis();
     if (analysis.findings.empty())
         return "No findings: every line does what it seems.";
     std::string text;
     for (const Finding &finding : analysis.findings) {
         if (!text.empty())
             text += "\r\n";
-        if (finding.line == 0)
-            text += "The whole file:";
-        else
-            text += "Line " + std::to_string(finding.line) + ":" +
-                    (finding.shown.empty() ? "" : " \"" + finding.shown + "\"");
-        text += "\r\n    " + indented(finding.what) + "\r\n    Fix: " + indented(finding.fix) + "\r\n";
-        // The fixes are veltrane-check's, for Notepad or a console; this
-        // window has a control for every value the module reads.
-        if (finding.kind == FindingKind::UnreadableValue && !finding.ignoredBlock)
-            text += "    Or here: Change or Default on its row, its tick box or a music choice.\r\n";
+        // A UTF-16 line read byte by byte is no text a player could recognise.
+        const bool quoted = !finding.shown.empty() && finding.kind != FindingKind::Utf16;
+        text += finding.line == 0 ? std::string("The whole file:")
+                                  : "Line " + std::to_string(finding.line) + ":" +
+                                        (quoted ? " \"" + finding.shown + "\"" : "");
+        std::string what, fix;
+        if (const auto worded = windowWording(finding, model)) {
+            what = worded->what;
+            fix = "Fix: " + worded->fix;
+        } else {
+            what = inPlayersWords(finding.what);
+            // Fixes of a line are for a text editor; those of the file as a
+            // whole (its folder, its size) are not.
+            fix = (finding.line == 0 ? "Fix: " : "Fix in Notepad (click Edit in Notepad): ") +
+                  inPlayersWords(finding.fix);
+        }
+        text += "\r\n    " + what + "\r\n    " + fix + "\r\n";
     }
     std::size_t more = 0;
     for (const std::size_t count : analysis.unlisted)
@@ -122,8 +295,7 @@ std::string verdict(const SettingsModel &model)
                "finding.";
     if (found(FindingKind::Utf16))
         return "Saved as UTF-16 (\"Unicode\"): this window cannot edit it. Save it as UTF-8 or ANSI in "
-               "Notepad, "
-               "then open it again.";
+               "Notepad (Edit in Notepad, then File, Save As), and it opens here again by itself.";
     if (model.refusesToLoad())
         return "Veltrane will refuse to load this file: change or reset each unreadable value before saving.";
     if (const std::size_t count = analysis.total())

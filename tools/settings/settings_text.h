@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +17,7 @@ namespace veltrane {
 struct SettingRow {
     const char *key;
     const char *label;     ///< with the "&" of its mnemonic
-    const char *shortName; ///< as other rows name it
+    const char *shortName; ///< as other rows and the findings name it
 };
 
 /// The hotkeys in the window's order (the README's), not the INI's.
@@ -23,22 +25,44 @@ extern const std::array<SettingRow, 8> hotkeyRows;
 /// The four switches in the window's order.
 extern const std::array<SettingRow, 4> switchRows;
 
+/// A setting as the window names it: "Rain", "Skip cutscenes", "the music
+/// choice"; the INI key for one the window does not show.
+std::string rowName(std::string_view key);
+
 /// The key a hotkey is on: "F3 (114)", "F3 (114), default" when the file
 /// does not set it, "unreadable: F3" when the module cannot read it.
 std::string hotkeyText(const SettingState &state);
 
-/// For a hotkey that shares its key with others: which of them acts.
-/// Empty when the hotkey has a key of its own.
+/// For a hotkey that shares its key with others, short enough for its row:
+/// "Shared with Fog and Auto drive: Rain acts". Empty when the hotkey has a
+/// key of its own.
 std::string sharedMarker(const std::vector<SharedHotkey> &shared, std::string_view key);
+
+/// The same in full, naming every hotkey on the key, for the row's tooltip.
+std::string sharedDetail(const std::vector<SharedHotkey> &shared, std::string_view key);
 
 /// What a check box or the music choice cannot show by itself: an
 /// unreadable value, or a number the module reads as off or as no music.
 /// Empty when the control says it all.
 std::string valueNote(const SettingState &state);
 
-/// veltrane-check's findings as the window lists them, one paragraph each
-/// with its fix; CR LF line ends, as an edit control wants.
-std::string findingsText(const Analysis &analysis);
+/// A fix the window can make by itself, with one click.
+struct OneClickFix {
+    std::string key;    ///< the setting's INI key
+    std::int32_t value; ///< what it sets
+    std::string label;  ///< the button's words, with the "&" of its mnemonic
+};
+
+/// The first finding the window can fix with one click (a key written by
+/// its name: "Use F3 (114) for Rain"); nothing when there is none.
+std::optional<OneClickFix> oneClickFix(const Analysis &analysis);
+
+/// The findings as the window lists them, in a player's words: rows named
+/// as the window names them, each fix naming the one control that makes it
+/// (a row's button, a tick box, the one-click fix, or Edit in Notepad for
+/// what only a text editor can do), no command line. CR LF line ends, as an
+/// edit control wants.
+std::string findingsText(const SettingsModel &model);
 
 /// One sentence: what the module does with the file as it stands.
 std::string verdict(const SettingsModel &model);

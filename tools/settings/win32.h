@@ -5,3 +5,4 @@
 #include "platform/windows/windows_header.h"
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shellapi.h>
