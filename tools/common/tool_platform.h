@@ -80,6 +80,28 @@ std::error_code writeAll(NewFile &file, std::string_view bytes);
 std::error_code flushToDisk(NewFile &file);
 /// Closes the file, saying whether the system took every byte.
 std::error_code closeFile(NewFile &file);
+
+// Both systems close a NewFile the same way, through closeFile.
+inline NewFile::~NewFile()
+{
+    closeFile(*this);
+}
+
+inline NewFile::NewFile(NewFile &&other) noexcept : handle(other.handle)
+{
+    other.handle = -1;
+}
+
+inline NewFile &NewFile::operator=(NewFile &&other) noexcept
+{
+    if (this != &other) {
+        closeFile(*this);
+        handle = other.handle;
+        other.handle = -1;
+    }
+    return *this;
+}
+
 /// Gives file what the player set on original: its mode and owner on POSIX,
 /// its attributes (hidden, system, archive) on Windows.
 std::error_code copyPermissions(const std::filesystem::path &original, NewFile &file);

@@ -110,26 +110,6 @@ std::optional<NarrowModulePath> modulePathBeside(const std::filesystem::path &in
     return path;
 }
 
-NewFile::~NewFile()
-{
-    closeFile(*this);
-}
-
-NewFile::NewFile(NewFile &&other) noexcept : handle(other.handle)
-{
-    other.handle = -1;
-}
-
-NewFile &NewFile::operator=(NewFile &&other) noexcept
-{
-    if (this != &other) {
-        closeFile(*this);
-        handle = other.handle;
-        other.handle = -1;
-    }
-    return *this;
-}
-
 std::error_code createNewFile(const std::filesystem::path &path, NewFile &file)
 {
     closeFile(file);
