@@ -136,6 +136,8 @@ const EditCase editCases[] = {
      "[KeysConfig]\nRainModeKey = 120 ; F3 is on my wheel button 4\nFogModeKey = 112 ; wheel button 5\n"},
     {"a note the module reads as part of the value stays a note", "[Gameplay]\nSkipNIS = 0 // off for now // cutscenes\n",
      {"SkipNIS=1"}, "[Gameplay]\nSkipNIS = 1 // off for now // cutscenes\n"},
+    {"text the module ignores and nobody reads as a note goes with the old value",
+     "[Gameplay]\nSkipNIS = 1 yes ; mine\n", {"SkipNIS=0"}, "[Gameplay]\nSkipNIS = 0 ; mine\n"},
     {"a value that is all note keeps it", "[Gameplay]\nSkipNIS = // off // cutscenes\nSkipMovie = x//y\n",
      {"SkipNIS=1", "SkipMovie=1"}, "[Gameplay]\nSkipNIS = 1 // off // cutscenes\nSkipMovie = 1//y\n"},
     {"a new line never splits a line at its byte 0x1A", "[Gameplay]\r\nSkipNIS = 1\x1A ; cutscenes\r\n",
