@@ -256,6 +256,20 @@ TEST(IniFindingsTest, NamesFromTheFileReachTheTerminalEscapedAndCut)
     EXPECT_NE(output.find("[\\x1B[2J\\x1B[HGame]"), std::string::npos) << output;
 }
 
+TEST(IniFindingsTest, APathWithControlBytesReachesTheTerminalEscaped)
+{
+    // Only POSIX names may hold them; Windows refuses the name and the test skips.
+    const std::filesystem::path path = testTempPath("path\x1B[2J");
+    std::ofstream(path, std::ios::binary) << "[KeysConfig]\nRainModeKey = 120\n";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "this system takes no control bytes in a file name";
+    std::ostringstream out;
+    EXPECT_EQ(runCheckTool({path.string()}, out), 0) << out.str();
+    std::filesystem::remove(path);
+    EXPECT_EQ(out.str().find('\x1B'), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("path\\x1B[2J"), std::string::npos) << out.str();
+}
+
 TEST(IniFindingsTest, UTF8IsCutBetweenCharacters)
 {
     std::string japanese;
