@@ -54,7 +54,7 @@ struct GameFolder {
 
     std::vector<std::string> arguments(const Fingerprint &read) const
     {
-        return handOverArguments({bytesFile, target, read});
+        return handOverArguments({bytesFile, fingerprintOf(Saved), target, read});
     }
 
     fs::path folder;
@@ -94,8 +94,12 @@ TEST(ElevatedSaveTest, ANormalStartIsNoHandOver)
     EXPECT_EQ(elevatedSaveExitStatus({}, realFileSteps()), std::nullopt);
     EXPECT_EQ(elevatedSaveExitStatus({"C:\\Games\\Veltrane.ini"}, realFileSteps()), std::nullopt);
     EXPECT_EQ(elevatedSaveExitStatus({"--elevated-save"}, realFileSteps()), ElevatedNoHandOver);
-    EXPECT_EQ(elevatedSaveExitStatus({"--elevated-save", "a", "b", "not a fingerprint"}, realFileSteps()),
+    EXPECT_EQ(elevatedSaveExitStatus({"--elevated-save", "a", "5-0123456789abcdef", "b", "not a fingerprint"},
+                                     realFileSteps()),
               ElevatedNoHandOver);
+    EXPECT_EQ(elevatedSaveExitStatus({"--elevated-save", "a", "none", "b", "none"}, realFileSteps()),
+              ElevatedNoHandOver)
+        << "handed-over bytes are a file";
 }
 
 struct HandOverCase {
@@ -103,6 +107,7 @@ struct HandOverCase {
     bool targetExists;     ///< Read is on disk before the save
     std::string changedTo; ///< what someone else wrote since the window read it; empty: nothing
     bool bytesFileGone;    ///< the handed-over file is missing
+    std::string bytesTo;   ///< what another program wrote into the handed-over file; empty: nothing
     bool denied;           ///< the system denies the write even so
     int status;            ///< the elevated half's exit status
     SaveOutcome outcome;   ///< what the window makes of it
@@ -129,6 +134,8 @@ TEST_P(HandOverThroughArguments, SavesOnlyWhatTheWindowRead)
         writeFile(game.target, c.changedTo);
     if (c.bytesFileGone)
         fs::remove(game.bytesFile);
+    if (!c.bytesTo.empty())
+        writeFile(game.bytesFile, c.bytesTo);
     FileSteps steps = realFileSteps();
     if (c.denied)
         steps.create = [](const fs::path &, tool::NewFile &) { return tool::accessDeniedError(); };
@@ -145,15 +152,18 @@ TEST_P(HandOverThroughArguments, SavesOnlyWhatTheWindowRead)
 
 // clang-format off
 const HandOverCase handOverCases[] = {
-    {"the file as the window read it", true, "", false, false, ElevatedSaved, SaveOutcome::Saved, ""},
-    {"a new file", false, "", false, false, ElevatedSaved, SaveOutcome::Saved, ""},
-    {"the file changed meanwhile", true, "[Gameplay]\r\nSkipNIS = 2\r\n", false, false, ElevatedChangedOnDisk,
+    {"the file as the window read it", true, "", false, "", false, ElevatedSaved, SaveOutcome::Saved, ""},
+    {"a new file", false, "", false, "", false, ElevatedSaved, SaveOutcome::Saved, ""},
+    {"the file changed meanwhile", true, "[Gameplay]\r\nSkipNIS = 2\r\n", false, "", false, ElevatedChangedOnDisk,
      SaveOutcome::ChangedOnDisk, "changed on disk since it was read"},
-    {"a file made meanwhile", false, Read, false, false, ElevatedChangedOnDisk, SaveOutcome::ChangedOnDisk,
+    {"a file made meanwhile", false, Read, false, "", false, ElevatedChangedOnDisk, SaveOutcome::ChangedOnDisk,
      "changed on disk"},
-    {"the handed-over file is gone", true, "", true, false, ElevatedNoHandOver, SaveOutcome::WriteFailed,
+    {"the handed-over file is gone", true, "", true, "", false, ElevatedNoHandOver, SaveOutcome::WriteFailed,
      "could not read what to save"},
-    {"denied even so", true, "", false, true, ElevatedDenied, SaveOutcome::NeedsAdministrator,
+    {"the handed-over bytes changed before the elevated copy read them", true, "", false,
+     "[Gameplay]\r\nSkipNIS = 2\r\n", false, ElevatedBytesChanged, SaveOutcome::WriteFailed,
+     "changed by another program"},
+    {"denied even so", true, "", false, "", true, ElevatedDenied, SaveOutcome::NeedsAdministrator,
      "Even with administrator rights"},
 };
 // clang-format on

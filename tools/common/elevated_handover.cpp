@@ -55,7 +55,8 @@ std::optional<Fingerprint> parseFingerprint(std::string_view text)
 std::vector<std::string> handOverArguments(const HandOver &handOver)
 {
     return {std::string(ElevatedSaveOption), tool::argumentFromPath(handOver.bytesFile),
-            tool::argumentFromPath(handOver.target), fingerprintText(handOver.readFromTarget)};
+            fingerprintText(handOver.newBytes), tool::argumentFromPath(handOver.target),
+            fingerprintText(handOver.readFromTarget)};
 }
 
 std::optional<HandOver> parseHandOver(const std::vector<std::string> &arguments)
@@ -63,13 +64,16 @@ std::optional<HandOver> parseHandOver(const std::vector<std::string> &arguments)
     if (arguments.empty() || arguments[0] != ElevatedSaveOption)
         return std::nullopt;
     HandOver handOver;
-    const std::optional<Fingerprint> fingerprint =
-        arguments.size() == 4 ? parseFingerprint(arguments[3]) : std::nullopt;
-    if (!fingerprint || arguments[1].empty() || arguments[2].empty())
+    if (arguments.size() != 5)
+        return handOver;
+    const std::optional<Fingerprint> newBytes = parseFingerprint(arguments[2]);
+    const std::optional<Fingerprint> read = parseFingerprint(arguments[4]);
+    if (!newBytes || !newBytes->exists || !read || arguments[1].empty() || arguments[3].empty())
         return handOver;
     handOver.bytesFile = tool::pathFromArgument(arguments[1]);
-    handOver.target = tool::pathFromArgument(arguments[2]);
-    handOver.readFromTarget = *fingerprint;
+    handOver.newBytes = *newBytes;
+    handOver.target = tool::pathFromArgument(arguments[3]);
+    handOver.readFromTarget = *read;
     return handOver;
 }
 
@@ -108,6 +112,8 @@ int runElevatedSave(const HandOver &handOver, const FileSteps &steps)
     std::string bytes;
     if (!readFileBytes(handOver.bytesFile, bytes))
         return ElevatedNoHandOver;
+    if (fingerprintOf(std::string_view(bytes)) != handOver.newBytes)
+        return ElevatedBytesChanged;
     // The window asked about a file as it read it; anything since is someone else's work.
     std::error_code failed;
     const bool exists = std::filesystem::exists(handOver.target, failed);
@@ -152,6 +158,10 @@ SaveOutcome outcomeOfElevatedSave(std::uint32_t status, const std::filesystem::p
         return SaveOutcome::NeedsAdministrator;
     case ElevatedNoHandOver:
         error = "The administrator's copy of this program could not read what to save.";
+        return SaveOutcome::WriteFailed;
+    case ElevatedBytesChanged:
+        error = "What this window handed to the administrator's copy was changed by another program before "
+                "it was saved; nothing was written.";
         return SaveOutcome::WriteFailed;
     default:
         error = "The administrator's copy of this program could not save " + shown + " (exit status " +

@@ -34,10 +34,11 @@ std::string fingerprintText(const Fingerprint &fingerprint);
 /// The fingerprint a text names; nothing when it is not one.
 std::optional<Fingerprint> parseFingerprint(std::string_view text);
 
-/// One elevated save: the file holding the new bytes, the file to replace,
-/// and what the window read from it.
+/// One elevated save: the file holding the new bytes and what they are, the
+/// file to replace, and what the window read from it.
 struct HandOver {
     std::filesystem::path bytesFile;
+    Fingerprint newBytes; ///< the bytes the window wrote into bytesFile
     std::filesystem::path target;
     Fingerprint readFromTarget;
 };
@@ -57,13 +58,16 @@ enum ElevatedStatus {
     ElevatedSaved = 0,
     ElevatedChangedOnDisk = 21, ///< the target is no longer what the window read
     ElevatedReadOnly = 22,
-    ElevatedDenied = 23,     ///< still denied, even with administrator rights
-    ElevatedFailed = 24,     ///< the replace failed otherwise
-    ElevatedNoHandOver = 25, ///< the arguments or the bytes' file could not be read
+    ElevatedDenied = 23,       ///< still denied, even with administrator rights
+    ElevatedFailed = 24,       ///< the replace failed otherwise
+    ElevatedNoHandOver = 25,   ///< the arguments or the bytes' file could not be read
+    ElevatedBytesChanged = 26, ///< the bytes' file no longer holds what the window wrote
 };
 
-/// The elevated half: reads the handed-over bytes, refuses if the target is
-/// no longer what the window read, else saves them through the safe
+/// The elevated half: reads the handed-over bytes, refuses them unless they
+/// are what the window wrote (the file lies in the player's temp folder,
+/// where any program of the player's could change it), refuses if the target
+/// is no longer what the window read, else saves them through the safe
 /// replace. Returns the exit status.
 int runElevatedSave(const HandOver &handOver, const FileSteps &steps);
 

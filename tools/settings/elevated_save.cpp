@@ -95,6 +95,7 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
         error = "Could not hand the file over to the administrator's copy: " + tool::errorText(failed) + ".";
         return SaveOutcome::WriteFailed;
     }
+    handOver.newBytes = fingerprintOf(std::string_view(model.bytes()));
     const std::wstring parameters = wide(commandLineOf(handOverArguments(handOver)));
     SHELLEXECUTEINFOW start{};
     start.cbSize = sizeof start;
