@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include "platform/platform.h"
-
 namespace veltrane {
 namespace {
 
@@ -37,12 +35,6 @@ std::string ConfigFile::resolvePath(std::string_view fileName, std::string_view 
     const std::string_view directory =
         slash == std::string_view::npos ? std::string_view() : modulePath.substr(0, slash + 1);
     return std::string(directory) + std::string(fileName);
-}
-
-ConfigFile::ConfigFile(std::string_view fileName)
-    : path(resolvePath(fileName, platform::ownModulePath()))
-{
-    loadIniFile(path, document);
 }
 
 std::int32_t parseInt32(std::string_view text, int base, std::size_t *read)

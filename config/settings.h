@@ -45,6 +45,17 @@ extern const std::array<SettingLookup, 13> settingLookups;
 /// lookup's error propagates, leaving the later fields untouched.
 void readSettings(const ConfigFile &config, Settings &target);
 
+/// The hotkey fields in the order each pass of the hotkey thread polls them:
+/// when two share a code, only the first acts, since the pass waits for the
+/// key's release. The players' programs take it from here, so they need none
+/// of the module's host calls to tell which of two shared keys acts.
+constexpr std::array<std::int32_t Settings::*, 8> hotkeysInPollOrder()
+{
+    return {&Settings::RainModeKey,     &Settings::FogModeKey,      &Settings::DriftModeKey,
+            &Settings::DebugCameraKey,  &Settings::HeatIncreaseKey, &Settings::HeatDecreaseKey,
+            &Settings::SkipMusicKey,    &Settings::AutoDriveMode};
+}
+
 /// 1 or 2 when musicToSkip is one of those, else 0.
 std::int32_t musicSkipChoiceFor(std::int32_t musicToSkip);
 

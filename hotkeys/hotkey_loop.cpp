@@ -124,7 +124,7 @@ struct Hotkey {
     Action action;
 };
 
-// The order every pass polls the keys in.
+// The order every pass polls the keys in: the one config/ names.
 constexpr Hotkey Hotkeys[8] = {
     {&Settings::RainModeKey, Action::Rain},
     {&Settings::FogModeKey, Action::Fog},
@@ -135,6 +135,15 @@ constexpr Hotkey Hotkeys[8] = {
     {&Settings::SkipMusicKey, Action::SkipMusic},
     {&Settings::AutoDriveMode, Action::AutoDrive},
 };
+
+constexpr bool followsPollOrder()
+{
+    for (std::size_t i = 0; i < hotkeysInPollOrder().size(); ++i)
+        if (Hotkeys[i].key != hotkeysInPollOrder()[i])
+            return false;
+    return true;
+}
+static_assert(followsPollOrder(), "the loop polls in another order than the settings name");
 
 } // namespace
 
@@ -149,14 +158,6 @@ void runHotkeyPass(const Settings &keys, ToggleState &state)
         perform(hotkey.action, keys, state);
         waitForRelease(virtualKey);
     }
-}
-
-std::array<std::int32_t Settings::*, 8> hotkeysInPollOrder()
-{
-    std::array<std::int32_t Settings::*, 8> order{};
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = Hotkeys[i].key;
-    return order;
 }
 
 platform::ThreadResult VELTRANE_STDCALL hotkeyThread(void *)

@@ -2,7 +2,6 @@
 // the host's GameFlowState reads 6, turns each press into host writes and calls.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -31,10 +30,6 @@ inline constexpr std::int32_t HotkeysAcceptedState = 6;
 /// One pass: sleep 10 ms, read GameFlowState once, then for each hotkey in
 /// order act on a held key when the reading is 6 and wait for its release.
 void runHotkeyPass(const Settings &keys, ToggleState &state);
-
-/// The key fields in the order each pass polls them: when two share a code,
-/// only the first acts, since the pass waits for the key's release.
-std::array<std::int32_t Settings::*, 8> hotkeysInPollOrder();
 
 /// The thread procedure: runs passes over the global settings forever.
 platform::ThreadResult VELTRANE_STDCALL hotkeyThread(void *unused);

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tools/check/check_report.h"
-#include "tools/common/ini_findings.h"
-#include "tools/common/ini_text.h"
+#include "tools/ini/ini_findings.h"
+#include "tools/ini/ini_text.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include "config/config_file.h"
 #include "config/settings.h"
-#include "tools/common/ini_edit.h"
-#include "tools/common/ini_text.h"
+#include "tools/ini/ini_edit.h"
+#include "tools/ini/ini_text.h"
 
 namespace {
 

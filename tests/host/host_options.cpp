@@ -5,7 +5,7 @@
 
 #include "platform/windows/windows_header.h"
 #include "tests/host/host_text.h"
-#include "tools/common/key_names.h"
+#include "tools/ini/key_names.h"
 
 namespace veltrane::simulated_host {
 namespace {

@@ -48,7 +48,7 @@
 #include "tests/host/host_text.h"
 #include "tests/host/keyboard.h"
 #include "tests/host/module_record.h"
-#include "tools/common/key_names.h"
+#include "tools/ini/key_names.h"
 
 using namespace veltrane::simulated_host;
 

@@ -1,5 +1,5 @@
-#include "tools/common/ini_edit.h"
-#include "tools/common/safe_replace.h"
+#include "tools/ini/ini_edit.h"
+#include "tools/system/safe_replace.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "config/config_file.h"
 #include "tests/unit/test_paths.h"
 #include "tools/check/check_command.h"
-#include "tools/common/ini_findings.h"
-#include "tools/common/key_names.h"
+#include "tools/ini/ini_findings.h"
+#include "tools/ini/key_names.h"
 
 namespace veltrane {
 namespace {

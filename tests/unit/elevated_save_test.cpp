@@ -1,4 +1,4 @@
-#include "tools/common/elevated_handover.h"
+#include "tools/elevated/elevated_handover.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/common/ini_findings.h"
+#include "tools/ini/ini_findings.h"
 
 #include <gtest/gtest.h>
 

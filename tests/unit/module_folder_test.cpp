@@ -1,4 +1,4 @@
-#include "tools/common/module_folder.h"
+#include "tools/install/module_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/unit/test_paths.h"
-#include "tools/common/settings_model.h"
+#include "tools/model/settings_model.h"
 
 namespace veltrane {
 namespace {

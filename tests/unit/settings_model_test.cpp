@@ -1,4 +1,4 @@
-#include "tools/common/settings_model.h"
+#include "tools/model/settings_model.h"
 
 #include <gtest/gtest.h>
 

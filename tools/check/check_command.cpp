@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "tools/check/check_report.h"
-#include "tools/common/ini_findings.h"
-#include "tools/common/ini_text.h"
-#include "tools/common/key_names.h"
-#include "tools/common/settings_model.h"
-#include "tools/common/tool_platform.h"
+#include "tools/ini/ini_findings.h"
+#include "tools/ini/ini_text.h"
+#include "tools/ini/key_names.h"
+#include "tools/model/settings_model.h"
+#include "tools/system/tool_platform.h"
 
 namespace veltrane {
 namespace {

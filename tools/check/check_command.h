@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/ini_edit.h"
-#include "tools/common/safe_replace.h"
+#include "tools/ini/ini_edit.h"
+#include "tools/system/safe_replace.h"
 
 namespace veltrane {
 

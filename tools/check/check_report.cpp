@@ -5,8 +5,8 @@
 
 #include "config/config_file.h"
 #include "config/settings.h"
-#include "tools/common/ini_text.h"
-#include "tools/common/setting_names.h"
+#include "tools/ini/ini_text.h"
+#include "tools/ini/setting_names.h"
 
 namespace veltrane {
 namespace {

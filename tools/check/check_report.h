@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "config/ini_document.h"
-#include "tools/common/ini_findings.h"
+#include "tools/ini/ini_findings.h"
 
 namespace veltrane {
 

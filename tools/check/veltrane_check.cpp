@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "tools/check/check_command.h"
-#include "tools/common/tool_platform.h"
+#include "tools/system/tool_platform.h"
 
 int main(int argc, char **argv)
 {

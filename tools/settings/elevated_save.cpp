@@ -2,9 +2,9 @@
 
 #include <shellapi.h>
 
-#include "tools/common/elevated_handover.h"
-#include "tools/common/safe_replace.h"
-#include "tools/common/tool_platform.h"
+#include "tools/elevated/elevated_handover.h"
+#include "tools/system/safe_replace.h"
+#include "tools/system/tool_platform.h"
 
 namespace veltrane::gui {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/common/settings_model.h"
+#include "tools/model/settings_model.h"
 #include "tools/settings/win32.h"
 
 namespace veltrane::gui {

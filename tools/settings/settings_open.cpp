@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "tools/common/safe_replace.h"
+#include "tools/system/safe_replace.h"
 #include "tools/settings/settings_window.h"
 
 namespace veltrane::gui {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "tools/common/settings_model.h"
+#include "tools/model/settings_model.h"
 #include "tools/settings/win32.h"
 
 namespace veltrane::gui {

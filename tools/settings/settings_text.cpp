@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tools/common/key_names.h"
+#include "tools/ini/key_names.h"
 
 namespace veltrane {
 

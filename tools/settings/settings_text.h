@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/common/settings_model.h"
+#include "tools/model/settings_model.h"
 
 namespace veltrane {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "tools/common/safe_replace.h"
+#include "tools/system/safe_replace.h"
 #include "tools/settings/elevated_save.h"
 #include "tools/settings/settings_ids.h"
 #include "tools/settings/settings_open.h"

@@ -2,7 +2,7 @@
 // the music choice and the file's findings, refreshed after every change.
 #pragma once
 
-#include "tools/common/settings_model.h"
+#include "tools/model/settings_model.h"
 #include "tools/settings/win32.h"
 
 namespace veltrane::gui {

@@ -1,7 +1,7 @@
 // veltrane-settings: the players' window onto Veltrane.ini. Double-clicked,
 // it edits the Veltrane.ini beside itself; given a path, that file. Started
 // by itself with administrator rights, it makes one save and ends.
-#include "tools/common/tool_platform.h"
+#include "tools/system/tool_platform.h"
 #include "tools/settings/elevated_save.h"
 #include "tools/settings/settings_open.h"
 #include "tools/settings/settings_window.h"

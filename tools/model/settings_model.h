@@ -14,9 +14,9 @@
 
 #include "config/ini_document.h"
 #include "config/settings.h"
-#include "tools/common/ini_edit.h"
-#include "tools/common/ini_findings.h"
-#include "tools/common/safe_replace.h"
+#include "tools/ini/ini_edit.h"
+#include "tools/ini/ini_findings.h"
+#include "tools/system/safe_replace.h"
 
 namespace veltrane {
 

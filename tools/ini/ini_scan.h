@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "tools/common/ini_findings.h"
+#include "tools/ini/ini_findings.h"
 
 namespace veltrane::scan {
 

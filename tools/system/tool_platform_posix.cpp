@@ -1,4 +1,4 @@
-#include "tools/common/tool_platform.h"
+#include "tools/system/tool_platform.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tools/common/ini_text.h"
+#include "tools/ini/ini_text.h"
 
 namespace veltrane::tool {
 namespace {

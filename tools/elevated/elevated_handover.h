@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/common/safe_replace.h"
-#include "tools/common/settings_model.h"
+#include "tools/system/safe_replace.h"
+#include "tools/model/settings_model.h"
 
 namespace veltrane {
 

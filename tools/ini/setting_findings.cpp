@@ -2,10 +2,10 @@
 #include <stdexcept>
 
 #include "config/config_file.h"
-#include "hotkeys/hotkey_loop.h"
-#include "tools/common/ini_scan.h"
-#include "tools/common/key_names.h"
-#include "tools/common/setting_names.h"
+#include "config/settings.h"
+#include "tools/ini/ini_scan.h"
+#include "tools/ini/key_names.h"
+#include "tools/ini/setting_names.h"
 
 namespace veltrane::scan {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/common/key_names.h"
+#include "tools/ini/key_names.h"
 
 #include <cctype>
 

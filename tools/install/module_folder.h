@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "tools/common/ini_findings.h"
-#include "tools/common/tool_platform.h"
+#include "tools/ini/ini_findings.h"
+#include "tools/system/tool_platform.h"
 
 namespace veltrane {
 

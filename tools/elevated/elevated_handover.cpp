@@ -1,9 +1,9 @@
-#include "tools/common/elevated_handover.h"
+#include "tools/elevated/elevated_handover.h"
 
 #include <charconv>
 #include <cstdio>
 
-#include "tools/common/tool_platform.h"
+#include "tools/system/tool_platform.h"
 
 namespace veltrane {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "tools/common/tool_platform.h"
+#include "tools/system/tool_platform.h"
 
 namespace veltrane {
 

@@ -1,9 +1,9 @@
-#include "tools/common/ini_findings.h"
+#include "tools/ini/ini_findings.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "tools/common/ini_scan.h"
+#include "tools/ini/ini_scan.h"
 
 namespace veltrane {
 namespace scan {

@@ -1,15 +1,15 @@
-#include "tools/common/settings_model.h"
+#include "tools/model/settings_model.h"
 
 #include <map>
 #include <stdexcept>
 #include <system_error>
 
 #include "config/config_file.h"
-#include "hotkeys/hotkey_loop.h"
-#include "tools/common/ini_text.h"
-#include "tools/common/module_folder.h"
-#include "tools/common/safe_replace.h"
-#include "tools/common/tool_platform.h"
+#include "config/settings.h"
+#include "tools/ini/ini_text.h"
+#include "tools/install/module_folder.h"
+#include "tools/system/safe_replace.h"
+#include "tools/system/tool_platform.h"
 
 namespace veltrane {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/common/safe_replace.h"
+#include "tools/system/safe_replace.h"
 
 #include <atomic>
 #include <chrono>

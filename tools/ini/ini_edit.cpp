@@ -1,4 +1,4 @@
-#include "tools/common/ini_edit.h"
+#include "tools/ini/ini_edit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,9 +7,9 @@
 
 #include "config/config_file.h"
 #include "config/ini_document.h"
-#include "tools/common/ini_text.h"
-#include "tools/common/key_names.h"
-#include "tools/common/setting_names.h"
+#include "tools/ini/ini_text.h"
+#include "tools/ini/key_names.h"
+#include "tools/ini/setting_names.h"
 
 namespace veltrane {
 namespace {

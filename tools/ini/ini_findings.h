@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "config/ini_document.h"
-#include "tools/common/ini_text.h"
-#include "tools/common/setting_names.h"
+#include "tools/ini/ini_text.h"
+#include "tools/ini/setting_names.h"
 
 namespace veltrane {
 

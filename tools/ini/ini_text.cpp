@@ -1,4 +1,4 @@
-#include "tools/common/ini_text.h"
+#include "tools/ini/ini_text.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tools/common/tool_platform.h"
+#include "tools/system/tool_platform.h"
 
 #include <algorithm>
 #include <cstdio>

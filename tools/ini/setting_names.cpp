@@ -1,11 +1,11 @@
-#include "tools/common/setting_names.h"
+#include "tools/ini/setting_names.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "config/ini_document.h"
 #include "config/settings.h"
-#include "tools/common/key_names.h"
+#include "tools/ini/key_names.h"
 
 namespace veltrane {
 

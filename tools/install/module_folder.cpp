@@ -1,4 +1,4 @@
-#include "tools/common/module_folder.h"
+#include "tools/install/module_folder.h"
 
 #include <string>
 
