@@ -2,7 +2,16 @@
 # into WORK/game; the simulated host starts from WORK/elsewhere, which holds
 # the decoy INI; its output is compared with EXPECTED and kept in
 # WORK/output.txt.
+# With LOADER (an ASI loader's DLL) the folder is laid out as a game with that
+# loader: the host, standing in for the game's executable, and LOADER in
+# WORK/game, the module and its INI in WORK/game/scripts, and the decoy in
+# WORK/game as well, where the module must not read it either. The host loads
+# LOADER by its name, which finds it beside the host, and the loader must find
+# the module by itself. Wine takes its own DLL of a system name before the
+# folder's, so the host alone is told otherwise (WINEDLLOVERRIDES, never the
+# prefix, which every other test shares).
 #   cmake -DEMULATOR=scripts/wine64 -DHOST=... -DMODULE=... -DINI=<file or none> -DDECOY=...
+#         [-DLOADER=<the loader's DLL>]
 #         -DSTEPS="<host options and steps>" -DEXPECTED=... -DWORK=... -P run_scenario.cmake
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/expect_output.cmake)
@@ -13,20 +22,41 @@ foreach(variable EMULATOR HOST MODULE INI DECOY STEPS EXPECTED WORK)
 endforeach()
 
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/game ${WORK}/elsewhere)
-file(COPY ${MODULE} DESTINATION ${WORK}/game)
-if(NOT INI STREQUAL "none")
-    file(COPY ${INI} DESTINATION ${WORK}/game)
-    get_filename_component(iniName ${INI} NAME)
-    file(RENAME ${WORK}/game/${iniName} ${WORK}/game/Veltrane.ini)
+set(moduleFolder ${WORK}/game)
+set(decoyFolders ${WORK}/elsewhere)
+set(hostOptions "")
+if(DEFINED LOADER)
+    set(moduleFolder ${WORK}/game/scripts)
+    list(APPEND decoyFolders ${WORK}/game)
+    file(MAKE_DIRECTORY ${WORK}/game)
+    file(COPY ${HOST} ${LOADER} DESTINATION ${WORK}/game)
+    get_filename_component(hostName ${HOST} NAME)
+    set(HOST ${WORK}/game/${hostName})
+    get_filename_component(loaderName ${LOADER} NAME)
+    get_filename_component(loaderStem ${LOADER} NAME_WE)
+    set(hostOptions --through-loader ${loaderName})
+    if("$ENV{WINEDLLOVERRIDES}" STREQUAL "")
+        set(ENV{WINEDLLOVERRIDES} "${loaderStem}=n,b")
+    else()
+        set(ENV{WINEDLLOVERRIDES} "$ENV{WINEDLLOVERRIDES};${loaderStem}=n,b")
+    endif()
 endif()
-file(COPY ${DECOY} DESTINATION ${WORK}/elsewhere)
+file(MAKE_DIRECTORY ${moduleFolder} ${WORK}/elsewhere)
+file(COPY ${MODULE} DESTINATION ${moduleFolder})
+if(NOT INI STREQUAL "none")
+    file(COPY ${INI} DESTINATION ${moduleFolder})
+    get_filename_component(iniName ${INI} NAME)
+    file(RENAME ${moduleFolder}/${iniName} ${moduleFolder}/Veltrane.ini)
+endif()
 get_filename_component(decoyName ${DECOY} NAME)
-file(RENAME ${WORK}/elsewhere/${decoyName} ${WORK}/elsewhere/Veltrane.ini)
+foreach(folder IN LISTS decoyFolders)
+    file(COPY ${DECOY} DESTINATION ${folder})
+    file(RENAME ${folder}/${decoyName} ${folder}/Veltrane.ini)
+endforeach()
 
 if(NOT DEFINED ENV{WINEDEBUG})
     set(ENV{WINEDEBUG} -all)
 endif()
 separate_arguments(arguments UNIX_COMMAND "${STEPS}")
-veltrane_run_host(output ${WORK} ${EMULATOR} ${HOST} ${WORK}/game ${arguments})
+veltrane_run_host(output ${WORK} ${EMULATOR} ${HOST} ${hostOptions} ${WORK}/game ${arguments})
 veltrane_expect_output("${output}" ${WORK}/output.txt "${EXPECTED}")
