@@ -9,9 +9,12 @@
 # LOADER by its name, which finds it beside the host, and the loader must find
 # the module by itself. Wine takes its own DLL of a system name before the
 # folder's, so the host alone is told otherwise (WINEDLLOVERRIDES, never the
-# prefix, which every other test shares).
+# prefix, which every other test shares). MODULE_IN puts the module in another
+# folder of the game's instead ("." for the game folder itself, which then
+# holds no decoy), and LOADER_INI is copied as the loader's settings,
+# scripts\global.ini.
 #   cmake -DEMULATOR=scripts/wine64 -DHOST=... -DMODULE=... -DINI=<file or none> -DDECOY=...
-#         [-DLOADER=<the loader's DLL>]
+#         [-DLOADER=<the loader's DLL> [-DMODULE_IN=<folder>] [-DLOADER_INI=<file>]]
 #         -DSTEPS="<host options and steps>" -DEXPECTED=... -DWORK=... -P run_scenario.cmake
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/expect_output.cmake)
@@ -26,10 +29,22 @@ set(moduleFolder ${WORK}/game)
 set(decoyFolders ${WORK}/elsewhere)
 set(hostOptions "")
 if(DEFINED LOADER)
-    set(moduleFolder ${WORK}/game/scripts)
-    list(APPEND decoyFolders ${WORK}/game)
+    if(NOT DEFINED MODULE_IN)
+        set(MODULE_IN scripts)
+    endif()
+    cmake_path(ABSOLUTE_PATH MODULE_IN BASE_DIRECTORY ${WORK}/game NORMALIZE OUTPUT_VARIABLE moduleFolder)
+    string(REGEX REPLACE "/$" "" moduleFolder ${moduleFolder})
+    if(NOT moduleFolder STREQUAL "${WORK}/game")
+        list(APPEND decoyFolders ${WORK}/game)
+    endif()
     file(MAKE_DIRECTORY ${WORK}/game)
     file(COPY ${HOST} ${LOADER} DESTINATION ${WORK}/game)
+    if(DEFINED LOADER_INI)
+        file(MAKE_DIRECTORY ${WORK}/game/scripts)
+        file(COPY ${LOADER_INI} DESTINATION ${WORK}/game/scripts)
+        get_filename_component(loaderIniName ${LOADER_INI} NAME)
+        file(RENAME ${WORK}/game/scripts/${loaderIniName} ${WORK}/game/scripts/global.ini)
+    endif()
     get_filename_component(hostName ${HOST} NAME)
     set(HOST ${WORK}/game/${hostName})
     get_filename_component(loaderName ${LOADER} NAME)
