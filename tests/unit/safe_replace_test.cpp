@@ -41,20 +41,23 @@ void writeFile(const fs::path &path, const std::string &bytes)
 }
 
 #ifdef _WIN32
-// The MinGW C++ library makes no links, though Windows does (and Wine): the
-// system's own call, first as a user without the right to links may, where
-// Windows takes that flag, then as before it did.
-bool makeLink(const fs::path &to, const fs::path &at)
-{
-    return CreateSymbolicLinkW(at.c_str(), to.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
-           CreateSymbolicLinkW(at.c_str(), to.c_str(), 0);
-}
-
+// The MinGW C++ library makes no links, though Windows does: the system's
+// own call, first as a user without the right to links may, where Windows
+// takes that flag, then as before it did.
 // The C++ library sees no link there either: a link is a reparse point.
 bool isLink(const fs::path &path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Only a link that is there counts: Wine 8's call answers success and makes none.
+bool makeLink(const fs::path &to, const fs::path &at)
+{
+    const bool made =
+        CreateSymbolicLinkW(at.c_str(), to.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
+        CreateSymbolicLinkW(at.c_str(), to.c_str(), 0);
+    return made && isLink(at);
 }
 #else
 bool makeLink(const fs::path &to, const fs::path &at)
@@ -142,7 +145,8 @@ TEST_P(Replace, LeavesTheOldFileWholeOrTheNewOneAndNoStrayFile)
     Place place;
     FileSteps steps = realFileSteps();
     if (!c.arrange(place, steps))
-        GTEST_SKIP() << "this system makes no symbolic links here";
+        GTEST_SKIP() << "no symbolic link was made here (no right to links, or a Wine whose "
+                        "CreateSymbolicLinkW makes none)";
     std::string error;
     EXPECT_EQ(replaceFileSafely(place.target, New, steps, error), c.outcome) << error;
     if (*c.saying) {
@@ -326,7 +330,8 @@ TEST_P(CheckSet, SaysWhyAndLeavesTheFileAsItWas)
     Place place;
     FileSteps steps = realFileSteps();
     if (!c.arrange(place, steps))
-        GTEST_SKIP() << "this system makes no symbolic links here";
+        GTEST_SKIP() << "no symbolic link was made here (no right to links, or a Wine whose "
+                        "CreateSymbolicLinkW makes none)";
     std::ostringstream out;
     EXPECT_EQ(runCheckTool({"--set", "SkipNIS=1", tool::argumentFromPath(place.target)}, out, steps),
               c.status)
@@ -445,27 +450,35 @@ TEST(SafeReplaceTest, SavesOnThreadsEachLeaveAWholeFile)
 #endif
 
 #ifdef _WIN32
+class Attributes : public testing::TestWithParam<DWORD> {};
+
 // What a player set in the file's Properties stays: each attribute the save
-// keeps, alone and all together.
-TEST(SafeReplaceTest, TheFilesAttributesAreKept)
+// keeps, alone and together, as the file had it (a file system may add
+// Archive of its own).
+TEST_P(Attributes, AreKept)
 {
     const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                        FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    for (const DWORD attributes : {DWORD(FILE_ATTRIBUTE_HIDDEN), DWORD(FILE_ATTRIBUTE_SYSTEM),
-                                   DWORD(FILE_ATTRIBUTE_NOT_CONTENT_INDEXED), kept}) {
-        SCOPED_TRACE(attributes);
-        Place place;
-        writeFile(place.target, Old);
-        if (!SetFileAttributesW(place.target.c_str(), attributes) ||
-            (GetFileAttributesW(place.target.c_str()) & kept) != attributes)
-            GTEST_SKIP() << "this file system does not keep the attributes 0x" << std::hex << attributes;
-        std::string error;
-        EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), ReplaceOutcome::Replaced)
-            << error;
-        EXPECT_EQ(readFile(place.target), New);
-        EXPECT_EQ(GetFileAttributesW(place.target.c_str()) & kept, attributes);
-    }
+    const DWORD attributes = GetParam();
+    Place place;
+    writeFile(place.target, Old);
+    const DWORD had = SetFileAttributesW(place.target.c_str(), attributes)
+                          ? GetFileAttributesW(place.target.c_str()) & kept
+                          : 0;
+    if ((had & attributes) != attributes)
+        GTEST_SKIP() << "this file system does not keep the attributes 0x" << std::hex << attributes;
+    std::string error;
+    EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), ReplaceOutcome::Replaced)
+        << error;
+    EXPECT_EQ(readFile(place.target), New);
+    EXPECT_EQ(GetFileAttributesW(place.target.c_str()) & kept, had);
 }
+
+INSTANTIATE_TEST_SUITE_P(SafeReplaceTest, Attributes,
+                         testing::Values(DWORD(FILE_ATTRIBUTE_HIDDEN), DWORD(FILE_ATTRIBUTE_SYSTEM),
+                                         DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                               FILE_ATTRIBUTE_ARCHIVE),
+                                         DWORD(FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)));
 #endif
 
 } // namespace

@@ -17,6 +17,8 @@ std::string skipReason(const testing::TestResult &result)
         if (part.skipped())
             reason += part.message();
     }
+    // The trace of a SCOPED_TRACE follows the message: the reason is before it.
+    reason = reason.substr(0, reason.find("\nGoogle Test trace:"));
     for (char &c : reason)
         if (c == '\n' || c == '\r')
             c = ' ';
