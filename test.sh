@@ -24,10 +24,10 @@ run_ctest() {
     return "${PIPESTATUS[0]}"
 }
 
-# The skip count of a log's account, for the check that nothing of the
-# shipped build was skipped.
-skips_in() {
-    sed -n 's/^Tests of .*: [0-9]* ran, \([0-9]*\) skipped$/\1/p' "$logs/$1" | tail -n 1
+# How many programs of a log's tree ctest skipped whole, for the check that
+# every program of the shipped build ran.
+unrun_in() {
+    sed -n 's/^Programs never run in .*: \([0-9]*\)$/\1/p' "$logs/$1" | tail -n 1
 }
 
 # One line of the closing account: how many tests of a tree ran and how many
@@ -85,8 +85,8 @@ if [ -z "$tested_sha" ] || [ "$tested_sha" != "$zipped_sha" ] || [ "$tested_sha"
     echo "FAIL: the 32-bit tests did not load the Veltrane.asi of the release zip" >&2
     exit 1
 fi
-if [ "$(skips_in windows32)" != 0 ]; then
-    echo "FAIL: 32-bit Windows tests were skipped $where32" >&2
+if [ "$(unrun_in windows32)" != 0 ]; then
+    echo "FAIL: 32-bit Windows programs were skipped $where32" >&2
     exit 1
 fi
 

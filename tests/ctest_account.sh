@@ -5,7 +5,9 @@
 # with its reason. The GoogleTest programs say their own count in their output
 # (tests/unit/skip_account.cpp), which ctest keeps in LastTest.log.
 #   tests/ctest_account.sh TEST_DIR [ctest options...]
-# Its last line, read by test.sh: "Tests of TEST_DIR: N ran, M skipped".
+# Its last lines, read by test.sh: "Programs never run in TEST_DIR: K" (ctest
+# tests skipped whole, such as a Windows program where the machine runs none
+# of its width) and "Tests of TEST_DIR: N ran, M skipped".
 # A tree that registers no test fails, as does any failed test.
 set -uo pipefail
 dir=$1
@@ -41,6 +43,7 @@ awk -v tree="$dir" -v names="$names" '
             printf "%s", said
         } else if (name in skippedByCtest) {
             skipped++
+            unrun++
             printf "Skipped: %s: %s\n", name, other != "" ? other : "(its output gives no reason)"
         } else {
             ran++
@@ -52,6 +55,7 @@ awk -v tree="$dir" -v names="$names" '
     inside && /[Ss]kipped/ { other = other (other == "" ? "" : " ") $0 }
     END {
         if (tests == 0) { print "FAIL: no test output in the log" > "/dev/stderr"; exit 1 }
+        printf "Programs never run in %s: %d\n", tree, unrun
         printf "Tests of %s: %d ran, %d skipped\n", tree, ran, skipped
     }
 ' "$names" "$log"

@@ -338,6 +338,8 @@ void checkControls(HWND dialog, std::set<std::string> &checked)
     for (const auto &[control, name] : controlsOf(dialog))
         if (IsWindowVisible(control))
             shown.emplace_back(control, name);
+    std::printf("%zu controls shown, each checked against the client area %s and the others\n", shown.size(),
+                describe(client).c_str());
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const auto &[control, name] = shown[i];
         const RECT area = screenRect(control);
