@@ -91,7 +91,8 @@ if [ "$(unrun_in windows32)" != 0 ]; then
 fi
 
 echo "== Unit suite under AddressSanitizer+UBSan and ThreadSanitizer"
-"$root/tests/sanitize.sh"
+"$root/tests/sanitize.sh" 2>&1 | tee "$logs/sanitize"
+[ "${PIPESTATUS[0]}" = 0 ] || exit 1
 
 echo "== Fuzz targets, bounded runs"
 "$root/tests/fuzz/run.sh"
@@ -109,6 +110,10 @@ if [ -n "${why32:-}" ]; then
 fi
 echo "  $shipped"
 echo "scripts/pc32 checks: $pc32_checks ran"
-echo "sanitizer builds (ASan+UBSan, TSan), bounded fuzz runs, release rebuilt and compared: passed"
+# The sanitizer builds run the native suite again, each in one program: its
+# own count, skips named.
+echo "sanitizer builds, the native unit suite again (ASan+UBSan; TSan): $(sed -n 's/^Test account: //p' "$logs/sanitize" | paste -sd';' - | sed 's/;/; /g')"
+sed -n 's/^Skipped test /  Skipped: /p' "$logs/sanitize"
+echo "bounded fuzz runs, release rebuilt and compared: passed"
 echo "All tests passed."
 echo "Tests, each of the unit suites counted: $passed passed, 0 failed, $skipped skipped"
