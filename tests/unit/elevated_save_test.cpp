@@ -164,7 +164,7 @@ const HandOverCase handOverCases[] = {
      "[Gameplay]\r\nSkipNIS = 2\r\n", false, ElevatedBytesChanged, SaveOutcome::WriteFailed,
      "changed by another program"},
     {"denied even so", true, "", false, "", true, ElevatedDenied, SaveOutcome::NeedsAdministrator,
-     "Even with administrator rights"},
+     "It may be open in another program (the game, an editor): close it and save again."},
 };
 // clang-format on
 

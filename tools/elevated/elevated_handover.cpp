@@ -154,7 +154,10 @@ SaveOutcome outcomeOfElevatedSave(std::uint32_t status, const std::filesystem::p
         error = shown + " is read-only: clear \"Read-only\" in its Properties to let it change.";
         return SaveOutcome::ReadOnly;
     case ElevatedDenied:
-        error = "Even with administrator rights the system denied access to " + shown + ".";
+        error = "Even with administrator rights the system denied access to " + shown +
+                ". It may be open in another program (the game, an editor): close it and save again. Or its "
+                "own permissions lock it: in its Properties, under Security, give your account Modify, then "
+                "save again.";
         return SaveOutcome::NeedsAdministrator;
     case ElevatedNoHandOver:
         error = "The administrator's copy of this program could not read what to save.";
