@@ -508,6 +508,93 @@ void newAndUtf16(const fs::path &program, const fs::path &fixtures, const fs::pa
     check(window.endsWith(0), "a UTF-16 file closes without a question");
 }
 
+// A key message as Windows sends it: the scan code, the extended-key bit,
+// and for a release the bits of a key that was down and goes up.
+void postKey(HWND to, UINT message, UINT key, UINT scan, bool extended = false, bool wasDown = false)
+{
+    const bool release = message == WM_KEYUP || message == WM_SYSKEYUP;
+    LPARAM flags = 1 | (static_cast<LPARAM>(scan) << 16) | (extended ? 1 << 24 : 0) |
+                   (wasDown || release ? 1 << 30 : 0) | (release ? static_cast<LPARAM>(1u << 31) : 0);
+    PostMessageW(to, message, key, flags);
+}
+
+// Keys as players press them, the way Windows delivers them: a side of a
+// modifier, AltGr, a held key's repeats, Print Screen's lone release, F10
+// (whose release must not open menu mode), a key another row has; then the
+// file deleted behind the window's back, and written again by Save.
+void keysAsPressed(const fs::path &program, const fs::path &fixtures, const fs::path &work)
+{
+    const fs::path ini = work / "keys" / "Veltrane.ini";
+    copyFixture(fixtures / "start.ini", ini);
+    Session window(program, ini);
+    if (!window.dialog)
+        return check(false, "the settings window opens for the keys");
+    const auto press = [&](int row, const std::function<void(HWND)> &keys, const std::string &shown,
+                           const std::string &what) {
+        window.click(IDC_HOTKEY_CHANGE + row);
+        check(window.shows(IDC_HOTKEY_TEXT + row, "press a key (Esc: keep)"), "Change waits: " + what);
+        keys(GetDlgItem(window.dialog, IDC_HOTKEY_CHANGE + row));
+        check(window.shows(IDC_HOTKEY_TEXT + row, shown), what + ": " + window.text(IDC_HOTKEY_TEXT + row));
+    };
+    press(
+        Drift,
+        [](HWND to) {
+            postKey(to, WM_KEYDOWN, VK_CONTROL, 0x1D, true);
+            postKey(to, WM_KEYUP, VK_CONTROL, 0x1D, true);
+        },
+        "Right Ctrl (163)", "the right Ctrl by its side");
+    press(
+        DebugCamera,
+        [](HWND to) {
+            postKey(to, WM_KEYDOWN, VK_CONTROL, 0x1D);
+            postKey(to, WM_SYSKEYDOWN, VK_MENU, 0x38, true);
+            postKey(to, WM_KEYUP, VK_CONTROL, 0x1D);
+            postKey(to, WM_SYSKEYUP, VK_MENU, 0x38, true);
+        },
+        "Right Alt (165)", "AltGr is the right Alt, not the Ctrl sent first");
+    press(
+        Rain,
+        [](HWND to) {
+            postKey(to, WM_KEYDOWN, VK_RETURN, 0x1C, false, true);
+            postKey(to, WM_KEYDOWN, VK_RETURN, 0x1C, false, true);
+            postKey(to, WM_KEYDOWN, VK_F8, 0x42);
+        },
+        "F8 (119)", "a held key's repeats are not taken");
+    press(
+        4, [](HWND to) { postKey(to, WM_KEYUP, VK_SNAPSHOT, 0x37, true); }, "Print Screen (44)",
+        "Print Screen by its release");
+    press(
+        5,
+        [](HWND to) {
+            postKey(to, WM_SYSKEYDOWN, VK_F10, 0x44);
+            postKey(to, WM_SYSKEYUP, VK_F10, 0x44);
+        },
+        "F10 (121)", "F10");
+    press(
+        6, [](HWND to) { postKey(to, WM_KEYDOWN, 'H', 0x23); }, "H (72)",
+        "the key after F10 reaches the row, not a menu");
+    // Fog on the rain key: said at the press, naming the row that has it.
+    press(
+        Fog, [](HWND to) { postKey(to, WM_KEYDOWN, VK_F8, 0x42); }, "F8 (119)", "fog on rain's key");
+    check(window.text(IDC_STATUS).rfind("F8 is Rain's key too, and only Rain acts on it", 0) == 0,
+          "the taken key is named at the press: " + window.text(IDC_STATUS));
+
+    window.click(IDOK);
+    check(waitFor([&] { return window.title().front() != '*'; }), "saved: " + window.text(IDC_STATUS));
+    const std::string saved = fileBytes(ini);
+    check(saved.find("FogModeKey = 119 ; F8") != std::string::npos, "the file holds the keys: " + saved);
+    fs::remove(ini);
+    check(waitFor([&] { return window.text(IDC_STATUS).find("gone from disk") != std::string::npos; }),
+          "a deleted file is said to be gone: " + window.text(IDC_STATUS));
+    window.click(IDOK);
+    check(waitFor([&] { return fs::exists(ini) && fileBytes(ini) == saved; }),
+          "Save writes the deleted file again: " + window.text(IDC_STATUS));
+    check(waitFor([&] { return window.text(IDC_STATUS).find("gone") == std::string::npos; }),
+          "and it is no longer gone: " + window.text(IDC_STATUS));
+    PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+    check(window.endsWith(0), "the saved window closes without a question");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -524,6 +611,7 @@ int main(int argc, char **argv)
         refusals(program, fixtures, work);
         reloads(program, fixtures, work);
         newAndUtf16(program, fixtures, work);
+        keysAsPressed(program, fixtures, work);
     }
     std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);
     return failures ? 1 : 0;

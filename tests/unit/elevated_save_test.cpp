@@ -111,16 +111,16 @@ TEST(ElevatedSaveTest, AnAdministratorWritesOnlyAVeltraneIniTheModuleLoads)
     const fs::path other = game.folder / "system.ini";
     writeFile(other, Read);
     std::string error;
-    EXPECT_EQ(elevatedSaveExitStatus(handOverArguments({game.bytesFile, fingerprintOf(Saved), other,
-                                                        fingerprintOf(Read)}),
-                                     realFileSteps()),
+    EXPECT_EQ(elevatedSaveExitStatus(
+                  handOverArguments({game.bytesFile, fingerprintOf(Saved), other, fingerprintOf(Read)}),
+                  realFileSteps()),
               ElevatedNotVeltraneIni);
     EXPECT_EQ(readFile(other), Read);
     EXPECT_EQ(outcomeOfElevatedSave(ElevatedNotVeltraneIni, other, error), SaveOutcome::WriteFailed);
     EXPECT_NE(error.find("only files named Veltrane.ini"), std::string::npos) << error;
 
-    for (const std::string &unloadable : {std::string("[Gameplay]\r\nSkipNIS = word\r\n"),
-                                         std::string("\xFF\xFE[\0G\0]\0\r\0\n\0", 12)}) {
+    for (const std::string &unloadable :
+         {std::string("[Gameplay]\r\nSkipNIS = word\r\n"), std::string("\xFF\xFE[\0G\0]\0\r\0\n\0", 12)}) {
         writeFile(game.bytesFile, unloadable);
         EXPECT_EQ(elevatedSaveExitStatus(handOverArguments({game.bytesFile, fingerprintOf(unloadable),
                                                             game.target, fingerprintOf(Read)}),

@@ -12,7 +12,8 @@ namespace {
 /// The text of the program's manifest; empty when it has none.
 std::string manifestOf(const char *program)
 {
-    HMODULE image = LoadLibraryExA(program, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HMODULE image =
+        LoadLibraryExA(program, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!image)
         return "cannot open " + std::string(program);
     std::string text;
@@ -39,9 +40,11 @@ class ProgramManifestTest : public testing::TestWithParam<ProgramCase> {};
 TEST_P(ProgramManifestTest, RunsAsInvokerWithoutVirtualisation)
 {
     const std::string manifest = manifestOf(GetParam().path);
-    EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"), std::string::npos)
+    EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"),
+              std::string::npos)
         << manifest;
-    EXPECT_NE(manifest.find("<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"), std::string::npos)
+    EXPECT_NE(manifest.find("<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>"),
+              std::string::npos)
         << manifest;
     EXPECT_EQ(manifest.find("activeCodePage"), std::string::npos) << manifest;
 }
@@ -49,7 +52,9 @@ TEST_P(ProgramManifestTest, RunsAsInvokerWithoutVirtualisation)
 INSTANTIATE_TEST_SUITE_P(ShippedPrograms, ProgramManifestTest,
                          testing::Values(ProgramCase{"check", VELTRANE_CHECK_EXE},
                                          ProgramCase{"settings", VELTRANE_SETTINGS_EXE}),
-                         [](const testing::TestParamInfo<ProgramCase> &info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ProgramCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace veltrane

@@ -43,9 +43,19 @@ const Anchoring follow{true, false, false, false}, bothWays{false, false, true, 
 
 const LayoutCase layoutCases[] = {
     {"as_laid_out", button, follow, StartWidth, StartHeight, StartDpi, button},
-    {"wider_at_150_the_button_follows_the_edge", button, follow, StartWidth + 200, StartHeight, StartDpi,
+    {"wider_at_150_the_button_follows_the_edge",
+     button,
+     follow,
+     StartWidth + 200,
+     StartHeight,
+     StartDpi,
      {1241, 12, 1354, 44}},
-    {"wider_at_150_the_row_note_widens", rowNote, widen, StartWidth + 200, StartHeight, StartDpi,
+    {"wider_at_150_the_row_note_widens",
+     rowNote,
+     widen,
+     StartWidth + 200,
+     StartHeight,
+     StartDpi,
      {612, 81, 1343, 101}},
     // Moved to a 100 % screen: Windows gives the client two thirds of the
     // size; every place scales by the same two thirds, nothing keeps 150 %.

@@ -121,8 +121,9 @@ int check(std::ostream &out, const std::filesystem::path &path)
         printSettings(out, IniDocument());
     } else {
         // Where Windows shows the game a VirtualStore copy, this file's values are not what it plays with.
-        const bool copy = std::any_of(analysis.findings.begin(), analysis.findings.end(),
-                                      [](const Finding &f) { return f.kind == FindingKind::VirtualStoreCopy; });
+        const bool copy =
+            std::any_of(analysis.findings.begin(), analysis.findings.end(),
+                        [](const Finding &f) { return f.kind == FindingKind::VirtualStoreCopy; });
         out << (copy ? wrapped("The settings of this file; the game reads the copy named above instead:", 0)
                      : "The settings Veltrane will use:\n");
         printSettings(out, model.document());

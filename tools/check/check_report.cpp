@@ -182,7 +182,8 @@ void printVerdict(std::ostream &out, const Analysis &analysis)
                        "delete it (above).",
                        0);
     else if (analysis.refusesToLoad)
-        out << wrapped("Veltrane will refuse to load with this file: fix the values it cannot read (above).", 0);
+        out << wrapped("Veltrane will refuse to load with this file: fix the values it cannot read (above).",
+                       0);
     else if (const std::size_t count = analysis.total())
         out << wrapped("Veltrane loads with this file, but " + std::to_string(count) +
                            (count == 1 ? " finding says" : " findings say") +

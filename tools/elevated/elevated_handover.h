@@ -62,8 +62,8 @@ enum ElevatedStatus {
     ElevatedFailed = 24,       ///< the replace failed otherwise
     ElevatedNoHandOver = 25,   ///< the arguments or the bytes' file could not be read
     ElevatedBytesChanged = 26, ///< the bytes' file no longer holds what the window wrote
-    ElevatedNotVeltraneIni = 27, ///< the target is not named Veltrane.ini: an administrator writes no other file
-    ElevatedWouldNotLoad = 28,   ///< the module would refuse the bytes (or they are UTF-16): nothing written
+    ElevatedNotVeltraneIni = 27, ///< the target is not named Veltrane.ini, the only file it writes
+    ElevatedWouldNotLoad = 28,   ///< the module would refuse the bytes (or they are UTF-16)
 };
 
 /// The elevated half, trusting the window no further than it must: refuses

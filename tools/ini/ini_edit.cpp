@@ -109,8 +109,8 @@ std::string renamedKeyComment(std::string_view tail, std::int32_t newCode)
     }
     if (!bestEnd)
         return std::string(tail);
-    return std::string(tail.substr(0, at)) + virtualKeyName(newCode) + (bestFormEnd > bestEnd ? newForm : "") +
-           std::string(tail.substr(bestFormEnd));
+    return std::string(tail.substr(0, at)) + virtualKeyName(newCode) +
+           (bestFormEnd > bestEnd ? newForm : "") + std::string(tail.substr(bestFormEnd));
 }
 
 // The line the module reads for the setting, with its value changed. Only the

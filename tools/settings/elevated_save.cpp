@@ -79,8 +79,8 @@ std::filesystem::path networkFormOf(const std::filesystem::path &path)
 // checks covers what it could have written before.
 HANDLE holdUnchangeable(const std::filesystem::path &file)
 {
-    return CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+    return CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 } // namespace

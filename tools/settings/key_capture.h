@@ -10,18 +10,18 @@ namespace veltrane {
 
 /// One keyboard message of the window, as the capture needs it.
 struct KeyMessage {
-    bool down = true;              ///< WM_KEYDOWN or WM_SYSKEYDOWN; false for the key-up messages
-    std::int32_t virtualKey = 0;   ///< wParam
-    std::uint32_t flags = 0;       ///< lParam: bit 24 an extended key, bit 30 the key was down already
-    std::int32_t physicalKey = 0;  ///< the key under the scan code in the player's layout, left and
-                                   ///< right told apart (MapVirtualKey MAPVK_VSC_TO_VK_EX); 0 if none
+    bool down = true;             ///< WM_KEYDOWN or WM_SYSKEYDOWN; false for the key-up messages
+    std::int32_t virtualKey = 0;  ///< wParam
+    std::uint32_t flags = 0;      ///< lParam: bit 24 an extended key, bit 30 the key was down already
+    std::int32_t physicalKey = 0; ///< the key under the scan code in the player's layout, left and
+                                  ///< right told apart (MapVirtualKey MAPVK_VSC_TO_VK_EX); 0 if none
 };
 
 /// What the window does with one keyboard message.
 struct CaptureDecision {
-    bool consumed = false;              ///< kept from the dialog manager and the menu
-    std::optional<std::int32_t> taken;  ///< the row's new key
-    bool cancelled = false;             ///< Esc: the row keeps its key
+    bool consumed = false;             ///< kept from the dialog manager and the menu
+    std::optional<std::int32_t> taken; ///< the row's new key
+    bool cancelled = false;            ///< Esc: the row keeps its key
 };
 
 /// One wait for a key, and the key-up that follows it. A key is taken as

@@ -2,10 +2,10 @@
 
 #include <system_error>
 
-#include "tools/system/safe_replace.h"
 #include "tools/settings/elevated_save.h"
 #include "tools/settings/settings_text.h"
 #include "tools/settings/settings_window.h"
+#include "tools/system/safe_replace.h"
 
 namespace veltrane::gui {
 namespace {
@@ -52,8 +52,9 @@ bool askToCreateAsAdministrator(HWND owner, const std::filesystem::path &path)
                                  path.parent_path().native() +
                                  L". This is usual for a game installed under Program Files.";
     const TASKDIALOG_BUTTON buttons[] = {
-        {AsAdministratorButton, L"&Create it as administrator\nWindows asks for an administrator's permission, "
-                                L"then Veltrane.ini is made there"},
+        {AsAdministratorButton,
+         L"&Create it as administrator\nWindows asks for an administrator's permission, "
+         L"then Veltrane.ini is made there"},
     };
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;

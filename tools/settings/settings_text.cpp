@@ -245,8 +245,8 @@ std::string keyTakenNote(const SettingsModel &model, std::string_view key)
     if (!sharing.group)
         return {};
     return keyName(sharing.group->code) + " is " + listed(sharing.others) + "'s key too, and only " +
-           rowName(sharing.group->hotkeys.front()->key) + " acts on it: press Change again for another key, or " +
-           "change " + listed(sharing.others) + ".";
+           rowName(sharing.group->hotkeys.front()->key) +
+           " acts on it: press Change again for another key, or " + "change " + listed(sharing.others) + ".";
 }
 
 void useLayoutKeyNames(std::function<std::optional<std::string>(std::int32_t)> names)

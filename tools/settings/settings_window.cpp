@@ -102,7 +102,8 @@ struct Window {
     KeyCapture capture;    ///< its wait, and the release of the key it took
     std::wstring note;     ///< what the last action did, shown before the verdict
     std::optional<OneClickFix> fix;
-    std::optional<std::filesystem::path> copy; ///< the VirtualStore copy the game reads, offered when no fix is
+    // The VirtualStore copy the game reads, offered when there is no fix.
+    std::optional<std::filesystem::path> copy;
     int asking = 0; ///< boxes open: the file is looked at again once they close
     Stamp seen;     ///< the file on disk when last looked at
     Stamp keptOver; ///< a change on disk the player chose to keep their changes over
@@ -508,8 +509,8 @@ void editInNotepad()
     // By its full path: a bare name is looked for in the current folder too.
     wchar_t folder[MAX_PATH] = {};
     const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
-    const std::wstring notepad = (length && length < MAX_PATH ? std::wstring(folder) : L"C:\\Windows") +
-                                 L"\\notepad.exe";
+    const std::wstring notepad =
+        (length && length < MAX_PATH ? std::wstring(folder) : L"C:\\Windows") + L"\\notepad.exe";
     const auto started = reinterpret_cast<INT_PTR>(
         ShellExecuteW(window.dialog, L"open", notepad.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL));
     window.note = started > 32 ? L"" : L"Notepad could not be started.";
@@ -560,7 +561,8 @@ KeyMessage keyMessageOf(const MSG &message)
     const auto flags = static_cast<std::uint32_t>(message.lParam);
     const UINT scan = (flags >> 16) & 0xFF;
     const UINT extended = (flags & (1u << 24)) ? 0xE000 : 0;
-    const auto physical = static_cast<std::int32_t>(scan ? MapVirtualKeyW(scan | extended, MAPVK_VSC_TO_VK_EX) : 0);
+    const auto physical =
+        static_cast<std::int32_t>(scan ? MapVirtualKeyW(scan | extended, MAPVK_VSC_TO_VK_EX) : 0);
     return {message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN,
             static_cast<std::int32_t>(message.wParam), flags, physical};
 }
@@ -622,8 +624,8 @@ void layOut(int width, int height)
     const int dpi = dpiOf(window.dialog);
     HDWP moves = BeginDeferWindowPos(static_cast<int>(window.anchors.size()));
     for (const Anchor &anchor : window.anchors) {
-        const Box box = anchoredBox(anchor.start, window.startClient.cx, window.startClient.cy, window.startDpi,
-                                    anchor.anchoring, width, height, dpi);
+        const Box box = anchoredBox(anchor.start, window.startClient.cx, window.startClient.cy,
+                                    window.startDpi, anchor.anchoring, width, height, dpi);
         moves = DeferWindowPos(moves, GetDlgItem(window.dialog, anchor.id), nullptr, box.left, box.top,
                                box.right - box.left, box.bottom - box.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -706,7 +708,8 @@ std::optional<std::string> layoutKeyName(std::int32_t code)
     CharUpperW(label);
     char bytes[8] = {};
     const int size = WideCharToMultiByte(CP_UTF8, 0, label, 1, bytes, sizeof bytes, nullptr, nullptr);
-    return size > 0 ? std::optional<std::string>(std::string(bytes, static_cast<std::size_t>(size))) : std::nullopt;
+    return size > 0 ? std::optional<std::string>(std::string(bytes, static_cast<std::size_t>(size)))
+                    : std::nullopt;
 }
 
 INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

@@ -11,8 +11,8 @@ int scaledLength(int length, int fromDpi, int toDpi)
     return static_cast<int>((product + (product >= 0 ? fromDpi / 2 : -fromDpi / 2)) / fromDpi);
 }
 
-Box anchoredBox(const Box &start, int startWidth, int startHeight, int startDpi, Anchoring anchoring, int width,
-                int height, int dpi)
+Box anchoredBox(const Box &start, int startWidth, int startHeight, int startDpi, Anchoring anchoring,
+                int width, int height, int dpi)
 {
     const auto scaled = [&](int length) { return scaledLength(length, startDpi, dpi); };
     const int dx = width - scaled(startWidth), dy = height - scaled(startHeight);

@@ -24,8 +24,8 @@ struct Anchoring {
 /// place start in the template's client area startWidth x startHeight as
 /// first laid out at startDpi. The template's places scale with the dpi (as
 /// Windows scales the dialog's font and controls), then the edges follow.
-Box anchoredBox(const Box &start, int startWidth, int startHeight, int startDpi, Anchoring anchoring, int width,
-                int height, int dpi);
+Box anchoredBox(const Box &start, int startWidth, int startHeight, int startDpi, Anchoring anchoring,
+                int width, int height, int dpi);
 
 /// A length laid out at fromDpi, at toDpi.
 int scaledLength(int length, int fromDpi, int toDpi);
