@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace veltrane {
 namespace {
@@ -129,6 +132,34 @@ TEST(FindingsText, EachFindingWithItsLineAndFixIndentedForTheEditControl)
     // Every line feed is part of a CR LF, and what follows a break is indented.
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
         EXPECT_EQ(text[at - 1], '\r') << text;
+}
+
+// Broken by the window's width, each sentence keeps its indent on every
+// line, and loses no word.
+TEST(FindingsText, LinesBrokenForTheListKeepTheirIndent)
+{
+    const SettingsModel model =
+        modelOf("[Gameplay]\nSkipMovies = 1\nSkipNIS = 2\n[KeysConfig]\nFogModeKey = 114\n");
+    const std::string whole = findingsText(model);
+    const std::string narrow = findingsText(model, 40);
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < narrow.size();) {
+        const std::size_t end = std::min(narrow.find("\r\n", start), narrow.size());
+        const std::string line = narrow.substr(start, end - start);
+        EXPECT_LE(line.size(), 40u) << line;
+        EXPECT_TRUE(line.empty() || line.rfind("Line ", 0) == 0 || line.rfind("    ", 0) == 0) << line;
+        start = end + 2;
+        ++lines;
+    }
+    EXPECT_GT(lines, 12u) << narrow;
+    const auto words = [](const std::string &text) {
+        std::vector<std::string> found;
+        std::istringstream in(text);
+        for (std::string word; in >> word;)
+            found.push_back(word);
+        return found;
+    };
+    EXPECT_EQ(words(narrow), words(whole));
 }
 
 TEST(OneClickFix, AKeyWrittenByItsNameGetsItsCodeInOneClick)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "tools/ini/ini_text.h"
 #include "tools/ini/key_names.h"
 
 namespace veltrane {
@@ -279,7 +280,40 @@ std::optional<OneClickFix> oneClickFix(const Analysis &analysis)
     return std::nullopt;
 }
 
-std::string findingsText(const SettingsModel &model)
+namespace {
+
+// A finding's sentence in lines of at most columns characters, each after
+// the indent, so that a line the edit control would break keeps it. A word
+// longer than a line (a path) stands alone, for the control to break.
+std::string indented(std::string_view text, std::size_t columns)
+{
+    const std::string indent = "    ";
+    if (columns <= indent.size() + 8)
+        return indent + std::string(text);
+    std::string result = indent;
+    std::size_t used = 0;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+        const std::size_t length = characterCount(word);
+        if (used > 0 && indent.size() + used + 1 + length > columns) {
+            result += "\r\n" + indent;
+            used = 0;
+        }
+        if (used > 0) {
+            result += ' ';
+            ++used;
+        }
+        result += word;
+        used += length;
+    }
+    return result;
+}
+
+} // namespace
+
+std::string findingsText(const SettingsModel &model, std::size_t columns)
 {
     const Analysis &analysis = model.analysis();
     if (analysis.findings.empty())
@@ -304,7 +338,7 @@ std::string findingsText(const SettingsModel &model)
             fix = (finding.line == 0 ? "Fix: " : "Fix in Notepad (click Edit in Notepad): ") +
                   inPlayersWords(finding.fix);
         }
-        text += "\r\n    " + what + "\r\n    " + fix + "\r\n";
+        text += "\r\n" + indented(what, columns) + "\r\n" + indented(fix, columns) + "\r\n";
     }
     std::size_t more = 0;
     for (const std::size_t count : analysis.unlisted)

@@ -72,7 +72,10 @@ std::optional<OneClickFix> oneClickFix(const Analysis &analysis);
 /// (a row's button, a tick box, the one-click fix, or Edit in Notepad for
 /// what only a text editor can do), no command line. CR LF line ends, as an
 /// edit control wants.
-std::string findingsText(const SettingsModel &model);
+/// With columns, each sentence is broken into lines of at most that many
+/// characters, every one indented, so the edit control never breaks a line
+/// itself and loses the indent; without, one line each.
+std::string findingsText(const SettingsModel &model, std::size_t columns = 0);
 
 /// A reason as a sentence of its own: capitalised, ending in a full stop.
 std::string sentence(std::string reason);

@@ -465,7 +465,8 @@ void checkDisk()
     if (now == window.seen)
         return;
     window.seen = now;
-    if (now == window.keptOver || !window.model->changedOnDisk())
+    // A missing file's stamp is the empty one, which keptOver also is when nothing was kept over.
+    if ((now.exists && now == window.keptOver) || !window.model->changedOnDisk())
         return;
     // A file gone from disk is not the player's edit: Save writes it again.
     if (!now.exists) {
@@ -591,7 +592,8 @@ bool takeWaitingKey(const MSG &message)
         std::string error;
         const bool done = window.model->set(setting, *decision.taken, error);
         // Said now, at the press, while the player still knows which row it was.
-        showResult(done, done ? keyTakenNote(*window.model, setting) : error);
+        window.note = widened(done ? keyTakenNote(*window.model, setting) : error);
+        refresh();
     }
     return decision.consumed;
 }
