@@ -6,6 +6,7 @@
 // Leaves WORK/window.bmp, the window as it looked with two hotkeys on one key.
 // With "layout", it only checks that the window lies inside the screen's work
 // area (the script runs it on each display size) and leaves WORK/layout.bmp.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,16 @@ std::wstring boxText(HWND box)
     return text;
 }
 
+// The findings as one run of words: the window breaks them for the list's
+// width, each line indented, and a check looks for a sentence whatever the
+// width.
+std::string unbroken(std::string text)
+{
+    for (std::size_t at = text.find("\r\n    "); at != std::string::npos; at = text.find("\r\n    ", at))
+        text.replace(at, 6, " ");
+    return text;
+}
+
 class Session {
   public:
     Session(const fs::path &program, const fs::path &ini, bool windowFirst = true)
@@ -156,7 +167,7 @@ class Session {
     {
         wchar_t buffer[4096] = {};
         GetDlgItemTextW(dialog, id, buffer, 4096);
-        return narrow(buffer);
+        return id == IDC_FINDINGS ? unbroken(narrow(buffer)) : narrow(buffer);
     }
     bool shows(int id, const std::string &expected) const
     {
@@ -578,6 +589,17 @@ void keysAsPressed(const fs::path &program, const fs::path &fixtures, const fs::
         Fog, [](HWND to) { postKey(to, WM_KEYDOWN, VK_F8, 0x42); }, "F8 (119)", "fog on rain's key");
     check(window.text(IDC_STATUS).rfind("F8 is Rain's key too, and only Rain acts on it", 0) == 0,
           "the taken key is named at the press: " + window.text(IDC_STATUS));
+
+    // Broken for the list's width, with every line indented: the list
+    // itself breaks none (its line count is that of the text's own lines).
+    wchar_t raw[4096] = {};
+    GetDlgItemTextW(window.dialog, IDC_FINDINGS, raw, 4096);
+    const std::wstring findings = raw;
+    const auto textLines = std::count(findings.begin(), findings.end(), L'\n') + 1;
+    const auto shownLines = SendMessageW(GetDlgItem(window.dialog, IDC_FINDINGS), EM_GETLINECOUNT, 0, 0);
+    check(shownLines == textLines, "the list breaks no line itself: " + std::to_string(shownLines) +
+                                       " lines for " + std::to_string(textLines));
+    check(findings.find(L"\r\n    ") != std::wstring::npos, "the findings are indented");
 
     window.click(IDOK);
     check(waitFor([&] { return window.title().front() != '*'; }), "saved: " + window.text(IDC_STATUS));

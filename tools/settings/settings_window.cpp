@@ -102,6 +102,7 @@ struct Window {
     KeyCapture capture;    ///< its wait, and the release of the key it took
     std::wstring note;     ///< what the last action did, shown before the verdict
     std::optional<OneClickFix> fix;
+    std::size_t findingsColumns = 0; ///< the width the findings were last broken for
     // The VirtualStore copy the game reads, offered when there is no fix.
     std::optional<std::filesystem::path> copy;
     int asking = 0; ///< boxes open: the file is looked at again once they close
@@ -138,6 +139,35 @@ void setTooltip(int id, const std::string &text)
     SendMessageW(window.tooltips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
+// How many characters of the list's font fit on one of its lines, a little
+// short of the average so that a line of wide letters still fits: the
+// findings are broken there, each line indented, before the edit control
+// would break them without.
+std::size_t findingsColumns()
+{
+    HWND list = GetDlgItem(window.dialog, IDC_FINDINGS);
+    RECT area;
+    HDC context = GetDC(list);
+    if (!context || !GetClientRect(list, &area)) {
+        if (context)
+            ReleaseDC(list, context);
+        return 0;
+    }
+    const HGDIOBJ before =
+        SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    const wchar_t sample[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    SIZE extent{};
+    GetTextExtentPoint32W(context, sample, 52, &extent);
+    SelectObject(context, before);
+    ReleaseDC(list, context);
+    const LONG margins =
+        LOWORD(SendMessageW(list, EM_GETMARGINS, 0, 0)) + HIWORD(SendMessageW(list, EM_GETMARGINS, 0, 0));
+    const LONG width = area.right - area.left - margins;
+    if (extent.cx <= 0 || width <= 0)
+        return 0;
+    return static_cast<std::size_t>(width * 52 / extent.cx * 9 / 10);
+}
+
 void refresh()
 {
     const SettingsModel &model = *window.model;
@@ -164,7 +194,8 @@ void refresh()
     CheckDlgButton(window.dialog, IDC_MUSIC_NONE,
                    music.value && *music.value != 1 && *music.value != 2 ? BST_CHECKED : BST_UNCHECKED);
     setText(IDC_MUSIC_NOTE, valueNote(music));
-    setText(IDC_FINDINGS, findingsText(model));
+    window.findingsColumns = findingsColumns();
+    setText(IDC_FINDINGS, findingsText(model, window.findingsColumns));
 
     window.fix = oneClickFix(model.analysis());
     // Where the game reads a VirtualStore copy, the same button opens that copy.
@@ -632,6 +663,11 @@ void layOut(int width, int height)
                                box.right - box.left, box.bottom - box.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     EndDeferWindowPos(moves);
+    // Wider or narrower, the findings are broken again for the list's new width.
+    if (window.model && findingsColumns() != window.findingsColumns) {
+        window.findingsColumns = findingsColumns();
+        setText(IDC_FINDINGS, findingsText(*window.model, window.findingsColumns));
+    }
     InvalidateRect(window.dialog, nullptr, TRUE);
 }
 
