@@ -537,6 +537,8 @@ void keysAsPressed(const fs::path &program, const fs::path &fixtures, const fs::
 {
     const fs::path ini = work / "keys" / "Veltrane.ini";
     copyFixture(fixtures / "start.ini", ini);
+    // A lone CR: its finding is a sentence longer than the list is wide.
+    std::ofstream(ini, std::ios::binary | std::ios::app) << "SkipMovie = 0\rSkipNIS = 1\r\n";
     Session window(program, ini);
     if (!window.dialog)
         return check(false, "the settings window opens for the keys");
@@ -599,7 +601,7 @@ void keysAsPressed(const fs::path &program, const fs::path &fixtures, const fs::
     const auto shownLines = SendMessageW(GetDlgItem(window.dialog, IDC_FINDINGS), EM_GETLINECOUNT, 0, 0);
     check(shownLines == textLines, "the list breaks no line itself: " + std::to_string(shownLines) +
                                        " lines for " + std::to_string(textLines));
-    check(findings.find(L"\r\n    ") != std::wstring::npos, "the findings are indented");
+    check(findings.find(L"lone CR") != std::wstring::npos, "the long finding is listed");
 
     window.click(IDOK);
     check(waitFor([&] { return window.title().front() != '*'; }), "saved: " + window.text(IDC_STATUS));
