@@ -619,6 +619,41 @@ void keysAsPressed(const fs::path &program, const fs::path &fixtures, const fs::
     check(window.endsWith(0), "the saved window closes without a question");
 }
 
+// A game under Program Files whose file has a VirtualStore copy: the status
+// line says the game reads the copy, and one click opens that copy.
+void virtualStoreCopy(const fs::path &program, const fs::path &fixtures)
+{
+    wchar_t programFiles[MAX_PATH] = {}, local[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"ProgramFiles", programFiles, MAX_PATH) ||
+        !GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH))
+        return check(false, "the prefix names Program Files and the local application data");
+    const fs::path game = fs::path(programFiles) / "Racer Test" / "Veltrane.ini";
+    const fs::path copy = fs::path(local) / "VirtualStore" / fs::path(programFiles).relative_path() /
+                          "Racer Test" / "Veltrane.ini";
+    copyFixture(fixtures / "start.ini", game);
+    copyFixture(fixtures / "start_saved.ini", copy);
+    {
+        Session window(program, game);
+        if (!window.dialog)
+            return check(false, "the settings window opens on a file under Program Files");
+        check(waitFor([&] { return window.text(IDC_STATUS).rfind("The game reads another copy", 0) == 0; }),
+              "the status line names the copy: " + window.text(IDC_STATUS));
+        check(IsWindowVisible(GetDlgItem(window.dialog, IDC_FIX)) &&
+                  window.text(IDC_FIX) == "&Use the copy the game reads",
+              "the copy is offered: " + window.text(IDC_FIX));
+        window.click(IDC_FIX);
+        check(waitFor([&] { return window.text(IDC_PATH).find("VirtualStore") != std::string::npos; }),
+              "the copy opens: " + window.text(IDC_PATH));
+        check(waitFor([&] { return window.checked(IDC_SWITCH + SkipNIS); }),
+              "the window shows the copy's values");
+        PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+        check(window.endsWith(0), "the copy closes without a question");
+    }
+    std::error_code ignored;
+    fs::remove_all(game.parent_path(), ignored);
+    fs::remove_all(copy.parent_path(), ignored);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -636,6 +671,7 @@ int main(int argc, char **argv)
         reloads(program, fixtures, work);
         newAndUtf16(program, fixtures, work);
         keysAsPressed(program, fixtures, work);
+        virtualStoreCopy(program, fixtures);
     }
     std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);
     return failures ? 1 : 0;
