@@ -781,11 +781,16 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
                 scaledLength(window.minimumTrack.y, window.startDpi, dpi)};
         }
         return FALSE;
-    case WM_DPICHANGED:
-        // Windows scales the dialog's font and controls and moves it to the
-        // suggested place; the anchored controls are placed again after.
+    case WM_DPICHANGED: {
+        // The size Windows suggests for the new screen, taken here too in case
+        // the dialog manager does not; it scales the dialog's font and
+        // controls, and the anchored controls are placed again after that.
+        const RECT *suggested = reinterpret_cast<const RECT *>(lParam);
+        SetWindowPos(dialog, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         PostMessageW(dialog, LayOutAgain, 0, 0);
         return FALSE;
+    }
     case LayOutAgain: {
         RECT client;
         GetClientRect(dialog, &client);
