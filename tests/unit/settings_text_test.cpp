@@ -181,6 +181,16 @@ TEST(OneClickFix, AKeyWrittenByItsNameGetsItsCodeInOneClick)
         oneClickFix(modelOf("[KeysConfig]\nFogModeKey = 117\n[keysconfig]\nRainModeKey = F3\n").analysis()));
 }
 
+// A refusal's reason after "Not saved." reads as a sentence of its own.
+TEST(Sentence, AReasonBecomesOneSentence)
+{
+    EXPECT_EQ(sentence("it is read-only: clear \"Read-only\" in its Properties to let it change"),
+              "It is read-only: clear \"Read-only\" in its Properties to let it change.");
+    EXPECT_EQ(sentence("Even with administrator rights the system denied access to C:\\a."),
+              "Even with administrator rights the system denied access to C:\\a.");
+    EXPECT_EQ(sentence(""), "");
+}
+
 // Said at the key press, whichever of the two rows was changed.
 TEST(KeyTakenNote, NamesTheRowThatHasTheKeyAndTheOneThatActs)
 {
