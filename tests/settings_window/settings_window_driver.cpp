@@ -619,6 +619,26 @@ void keysAsPressed(const fs::path &program, const fs::path &fixtures, const fs::
     check(window.endsWith(0), "the saved window closes without a question");
 }
 
+// The whole folder taken away (a USB stick pulled): the window says the
+// file is gone, and still answers.
+void folderGone(const fs::path &program, const fs::path &fixtures, const fs::path &work)
+{
+    const fs::path ini = work / "stick" / "Veltrane.ini";
+    copyFixture(fixtures / "start.ini", ini);
+    Session window(program, ini);
+    if (!window.dialog)
+        return check(false, "the settings window opens on a file that will go away");
+    check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the file as it was");
+    fs::remove_all(ini.parent_path());
+    check(waitFor([&] { return window.text(IDC_STATUS).find("gone from disk") != std::string::npos; }),
+          "a folder gone says the file is gone: " + window.text(IDC_STATUS));
+    window.click(IDC_SWITCH + SkipNIS);
+    check(waitFor([&] { return window.checked(IDC_SWITCH + SkipNIS); }), "the window still answers");
+    PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+    window.answerBox(IDNO);
+    check(window.endsWith(0), "the window closes");
+}
+
 // A game under Program Files whose file has a VirtualStore copy: the status
 // line says the game reads the copy, and one click opens that copy.
 void virtualStoreCopy(const fs::path &program, const fs::path &fixtures)
@@ -672,6 +692,7 @@ int main(int argc, char **argv)
         newAndUtf16(program, fixtures, work);
         keysAsPressed(program, fixtures, work);
         virtualStoreCopy(program, fixtures);
+        folderGone(program, fixtures, work);
     }
     std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);
     return failures ? 1 : 0;
