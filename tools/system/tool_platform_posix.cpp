@@ -222,4 +222,6 @@ bool aloneInConsole()
 
 void waitForEnter() {}
 
+void loadLibrariesOnlyFromTheSystem() {}
+
 } // namespace veltrane::tool
