@@ -43,12 +43,12 @@ const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
                           "2 a wrong command line, or --set could not change the file (which is then\n"
                           "left as it was).\n";
 
-bool isModuleFile(const std::filesystem::path &path)
+bool hasExtension(const std::filesystem::path &path, const char *wanted)
 {
     std::string extension = tool::displayPath(path.extension());
     for (char &c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".asi";
+    return extension == wanted;
 }
 
 void printKeys(std::ostream &out)
@@ -107,8 +107,9 @@ int applyEdits(std::ostream &out, const std::filesystem::path &path, const std::
     return LoadsCleanly;
 }
 
-// The exit status of the file's check, made worse by the installation's.
-int withInstallation(int status, const Installation &installation)
+} // namespace
+
+int exitStatusWith(int status, const Installation &installation)
 {
     if (installation.state == InstallState::WillNotLoad || status == RefusesToLoad)
         return RefusesToLoad;
@@ -117,6 +118,8 @@ int withInstallation(int status, const Installation &installation)
                     [](const InstallFinding &f) { return f.severity == InstallSeverity::Misleads; });
     return misleads || installation.state == InstallState::LoadsMoreThanOnce ? LoadsWithFindings : status;
 }
+
+namespace {
 
 int check(std::ostream &out, const std::filesystem::path &path)
 {
@@ -196,11 +199,12 @@ int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, c
     // A game folder or a Veltrane.asi stands for the file Veltrane reads there.
     std::filesystem::path path = argument;
     Installation installation;
-    if (tool::examinePath(argument).kind == tool::PathTarget::Kind::Folder) {
+    // A folder named like the file is no game folder: the check says it is no file.
+    if (tool::examinePath(argument).kind == tool::PathTarget::Kind::Folder && !hasExtension(argument, ".ini")) {
         installation = readInstallation(argument, {}, systemWine());
         path = installation.iniRead.empty() ? argument / "Veltrane.ini" : installation.iniRead;
     } else {
-        if (isModuleFile(argument))
+        if (hasExtension(argument, ".asi"))
             path = argument.parent_path() / "Veltrane.ini";
         installation = readInstallation(argument, path, systemWine());
     }
@@ -210,7 +214,7 @@ int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, c
             return status;
         out << "\n";
     }
-    const int status = withInstallation(check(out, path), installation);
+    const int status = exitStatusWith(check(out, path), installation);
     if (installation.state != InstallState::NoGame)
         out << wrapped(installationLine(installation), 0);
     return status;

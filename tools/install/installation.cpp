@@ -145,10 +145,11 @@ std::optional<std::filesystem::path> gameFolderOf(const std::filesystem::path &f
 {
     if (holdsGameFiles(listed(folder)))
         return folder;
-    if (isPluginFolder(folder))
-        return folder.parent_path();
-    if (folder.has_parent_path() && isPluginFolder(folder.parent_path()))
-        return folder.parent_path().parent_path();
+    // Deeper than a subfolder the loader finds no copy, which is worth saying.
+    std::filesystem::path above = folder;
+    for (int depth = 0; depth < 3 && above.has_relative_path(); ++depth, above = above.parent_path())
+        if (isPluginFolder(above))
+            return above.parent_path();
     return std::nullopt;
 }
 
