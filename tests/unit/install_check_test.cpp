@@ -49,7 +49,7 @@ struct InstallCase {
     std::map<std::string, std::string> files; ///< path in the game folder ("/" between folders): bytes
     const char *checked;                      ///< the INI checked, in the game folder
     InstallState state;
-    int exitStatus; ///< veltrane-check's for a clean INI
+    int exitStatus;                  ///< veltrane-check's for a clean INI
     std::vector<std::string> saying; ///< in the findings' titles, texts or the installation line
 };
 
@@ -262,7 +262,8 @@ TEST(PeReader, IsBoundedWhateverTheHeadersSay)
     const Hostile cases[] = {
         {"empty", "", "the file is empty"},
         {"no MZ", std::string(4096, 'A'), "no MZ header"},
-        {"PE offset past the end", std::string("MZ") + std::string(0x3A, '\0') + std::string("\x00\x00\x00\x40", 4), "past the end"},
+        {"PE offset past the end",
+         std::string("MZ") + std::string(0x3A, '\0') + std::string("\x00\x00\x00\x40", 4), "past the end"},
         {"cut in the section table", makePe({0x14C, true, 0x1000, "", "", 0x190}), "section table"},
         {"65535 sections", manySections, "section table"},
         {"cut in its data", makePe({0x14C, true, 0x1000, "Veltrane", "", 0x280}), "cut short"},

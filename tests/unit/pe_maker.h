@@ -45,8 +45,8 @@ inline void padTo4(std::string &bytes)
 }
 
 /// One node of a version block: length, value length, type, key, value, children.
-inline std::string versionNode(const std::string &key, const std::string &value, std::uint32_t valueLength, bool text,
-                               const std::string &children)
+inline std::string versionNode(const std::string &key, const std::string &value, std::uint32_t valueLength,
+                               bool text, const std::string &children)
 {
     std::string node(6, '\0');
     node += utf16(key);

@@ -14,10 +14,10 @@ namespace {
 
 // The names a common ASI loader works under in a 32-bit game.
 constexpr std::array<const char *, 26> LoaderNames = {
-    "d3d8",     "d3d9",       "d3d10",      "d3d11",      "d3d12",      "dxgi",        "ddraw",
-    "dinput",   "dinput8",    "dsound",     "msacm32",    "msvfw32",    "version",     "wininet",
-    "winmm",    "winhttp",    "xlive",      "binkw32",    "bink2w32",   "vorbisFile",  "xinput1_1",
-    "xinput1_2", "xinput1_3", "xinput1_4",  "xinput9_1_0", "xinputuap"};
+    "d3d8",      "d3d9",      "d3d10",     "d3d11",       "d3d12",    "dxgi",       "ddraw",
+    "dinput",    "dinput8",   "dsound",    "msacm32",     "msvfw32",  "version",    "wininet",
+    "winmm",     "winhttp",   "xlive",     "binkw32",     "bink2w32", "vorbisFile", "xinput1_1",
+    "xinput1_2", "xinput1_3", "xinput1_4", "xinput9_1_0", "xinputuap"};
 
 // Texts only a loader carries: the 2016 build has no version resource, but
 // these are in its bytes; newer builds also say so in their resource and exports.
@@ -115,7 +115,8 @@ std::string shownIn(const std::filesystem::path &game, const std::filesystem::pa
 bool isGameProgram(const tool::FolderEntry &entry)
 {
     const std::string name = lower(entry.name);
-    return entry.kind == tool::FolderEntry::Kind::File && endsWith(name, ".exe") && name.rfind("veltrane", 0) != 0;
+    return entry.kind == tool::FolderEntry::Kind::File && endsWith(name, ".exe") &&
+           name.rfind("veltrane", 0) != 0;
 }
 
 bool holdsGameFiles(const std::vector<tool::FolderEntry> &entries)
@@ -199,7 +200,8 @@ struct Place {
 
 // The folders a loader searches, and one level below them where it does
 // not: a copy there is named, not loaded.
-std::vector<Place> searchedPlaces(const std::filesystem::path &game, const std::vector<tool::FolderEntry> &top)
+std::vector<Place> searchedPlaces(const std::filesystem::path &game,
+                                  const std::vector<tool::FolderEntry> &top)
 {
     std::vector<Place> places{{game, Place::Kind::Game}};
     for (const tool::FolderEntry &entry : top) {
@@ -247,11 +249,11 @@ class Reader {
     }
 
   private:
-    void add(InstallSeverity severity, std::string title, std::string what, std::string evidence, std::string fix,
-             std::filesystem::path file = {})
+    void add(InstallSeverity severity, std::string title, std::string what, std::string evidence,
+             std::string fix, std::filesystem::path file = {})
     {
-        result.findings.push_back(
-            {severity, std::move(title), std::move(what), std::move(evidence), std::move(fix), std::move(file)});
+        result.findings.push_back({severity, std::move(title), std::move(what), std::move(evidence),
+                                   std::move(fix), std::move(file)});
     }
 
     std::string shown(const std::filesystem::path &file) const { return shownIn(result.gameFolder, file); }
@@ -305,13 +307,14 @@ class Reader {
             found += ", " + machineName(pe) + ", entry point " + hex(pe.entryPoint);
         else
             found += ", " + pe.problem;
-        const std::string needed = "version " + std::string(SupportedVersion) + ", " + SupportedExeName + " of " +
-                                   withThousands(SupportedExeBytes) + " bytes, 32-bit, entry point " +
-                                   hex(SupportedEntryPoint);
+        const std::string needed = "version " + std::string(SupportedVersion) + ", " + SupportedExeName +
+                                   " of " + withThousands(SupportedExeBytes) +
+                                   " bytes, 32-bit, entry point " + hex(SupportedEntryPoint);
         add(InstallSeverity::WillNotLoad, "Not the supported game executable",
             pe.pe && pe.is64Bit()
                 ? "Veltrane is 32-bit: a 64-bit program cannot load it at all, so it never runs."
-                : "When the game starts, Veltrane shows the box \"This .exe is not supported.\" and then does "
+                : "When the game starts, Veltrane shows the box \"This .exe is not supported.\" and then "
+                  "does "
                   "nothing: the game runs as if it were not there.",
             found + "; Veltrane needs " + needed + ".",
             "use the game's version " + std::string(SupportedVersion) + " (" + SupportedExeName + " of " +
@@ -332,10 +335,10 @@ class Reader {
                 continue;
             }
             const PeFile pe = peOf(*entry);
-            const bool recognised =
-                pe.pe && (pe.fileDescription.find("ASI Loader") != std::string::npos ||
-                          std::find(pe.exports.begin(), pe.exports.end(), "IsUltimateASILoader") != pe.exports.end() ||
-                          containsAny(*entry, LoaderTexts));
+            const bool recognised = pe.pe && (pe.fileDescription.find("ASI Loader") != std::string::npos ||
+                                              std::find(pe.exports.begin(), pe.exports.end(),
+                                                        "IsUltimateASILoader") != pe.exports.end() ||
+                                              containsAny(*entry, LoaderTexts));
             if (!recognised) {
                 notLoaders.push_back(entry->name);
                 continue;
@@ -360,8 +363,9 @@ class Reader {
                 "replace it with the 32-bit (x86) build of the ASI loader, as dinput8.dll.", wide);
             return;
         }
-        std::string evidence = "No ASI loader in " + tool::displayPath(result.gameFolder) +
-                               " under any name the loader works under (such as dinput8.dll, d3d9.dll or dsound.dll).";
+        std::string evidence =
+            "No ASI loader in " + tool::displayPath(result.gameFolder) +
+            " under any name the loader works under (such as dinput8.dll, d3d9.dll or dsound.dll).";
         for (const std::string &name : notLoaders)
             evidence += " " + name + " is there, but it is no ASI loader.";
         add(InstallSeverity::WillNotLoad, "No ASI loader",
@@ -423,7 +427,8 @@ class Reader {
             add(InstallSeverity::WillNotLoad, "A damaged Veltrane.asi",
                 "This copy cannot be loaded: Windows refuses a DLL that is cut short.",
                 copy.shown + ": " + withThousands(copy.pe.size) + " bytes; " + copy.pe.problem + ".",
-                "download Veltrane again and put its Veltrane.asi in place of this one (an antivirus or a broken "
+                "download Veltrane again and put its Veltrane.asi in place of this one (an antivirus or a "
+                "broken "
                 "download may have cut it).",
                 copy.file);
             return false;
@@ -440,18 +445,19 @@ class Reader {
                 "The loader loads plug-ins from scripts\\ and plugins\\ only, so " + copy.shown +
                     " never runs.",
                 "LoadFromScriptsOnly=1 in " + shown(settings.source("LoadFromScriptsOnly")) + ".",
-                "move Veltrane.asi and Veltrane.ini into the scripts folder, or set LoadFromScriptsOnly=0 in " +
+                "move Veltrane.asi and Veltrane.ini into the scripts folder, or set LoadFromScriptsOnly=0 "
+                "in " +
                     shown(settings.source("LoadFromScriptsOnly")) + ".",
                 copy.file);
             return false;
         }
         if (place.kind == Place::Kind::TooDeep && settings.get("LoadRecursively", 0) != 1) {
             add(InstallSeverity::WillNotLoad, "Veltrane lies too deep",
-                "The loader looks in scripts\\ and plugins\\ and their direct subfolders only, so " + copy.shown +
-                    " never runs.",
+                "The loader looks in scripts\\ and plugins\\ and their direct subfolders only, so " +
+                    copy.shown + " never runs.",
                 copy.shown + " is two folders down.",
-                "move Veltrane.asi and Veltrane.ini into " +
-                    shown(place.folder.parent_path().parent_path()) + ".",
+                "move Veltrane.asi and Veltrane.ini into " + shown(place.folder.parent_path().parent_path()) +
+                    ".",
                 copy.file);
             return false;
         }
@@ -465,7 +471,8 @@ class Reader {
                 "Without the module nothing happens in the game; an antivirus may have removed it.",
                 "No Veltrane module among the .asi files of " + tool::displayPath(result.gameFolder) +
                     ", scripts\\, plugins\\ and their subfolders.",
-                "download Veltrane again, put Veltrane.asi into the scripts folder, and let the antivirus keep it.");
+                "download Veltrane again, put Veltrane.asi into the scripts folder, and let the antivirus "
+                "keep it.");
             return;
         }
         if (settings.get("LoadPlugins", 1) == 0 && !result.loader.empty()) {
@@ -496,8 +503,8 @@ class Reader {
                 names += (names.empty() ? "" : ", ") + copy->shown;
             const bool runs = result.exeSupported && !result.loader.empty();
             add(InstallSeverity::Misleads,
-                "Veltrane is " + std::string(runs ? "" : "set to be ") + "loaded " + std::to_string(loaded.size()) +
-                    " times",
+                "Veltrane is " + std::string(runs ? "" : "set to be ") + "loaded " +
+                    std::to_string(loaded.size()) + " times",
                 std::string(runs ? "Each" : "Once Veltrane runs, each") +
                     " copy runs its own hotkeys, so every hotkey acts once per copy: a switch such as Rain "
                     "turns on and straight off again, which looks as if the keys did nothing.",
@@ -511,7 +518,8 @@ class Reader {
         if (!read)
             add(InstallSeverity::Misleads, "No copy of Veltrane reads this file",
                 "Veltrane reads the Veltrane.ini beside it, not this one: what this file sets does nothing.",
-                loaded.front()->shown + " reads " + shown(loaded.front()->ini) + ", not " + shown(checkedIni) + ".",
+                loaded.front()->shown + " reads " + shown(loaded.front()->ini) + ", not " +
+                    shown(checkedIni) + ".",
                 "make your changes in " + shown(loaded.front()->ini) + " (or move this file there).",
                 checkedIni);
         for (const VeltraneCopy *copy : loaded)
@@ -526,7 +534,8 @@ class Reader {
     {
         if (result.loader.empty())
             return;
-        const std::string exe = result.exe.empty() ? SupportedExeName : tool::displayPath(result.exe.filename());
+        const std::string exe =
+            result.exe.empty() ? SupportedExeName : tool::displayPath(result.exe.filename());
         std::optional<std::string> override;
         std::string where;
         if (wine.underWine) {
@@ -544,7 +553,8 @@ class Reader {
             std::string text, why;
             if (!tool::readFileAt(userReg, 0, UserRegBytes, text, why)) {
                 add(InstallSeverity::Note, "Wine's settings not read",
-                    "This game folder lies in a Wine prefix, whose settings say whether Wine loads the loader.",
+                    "This game folder lies in a Wine prefix, whose settings say whether Wine loads the "
+                    "loader.",
                     "Cannot read " + tool::displayPath(userReg) + ": " + why + ".",
                     "check that the game starts with WINEDLLOVERRIDES=\"" + loaderName + "=n,b\".");
                 return;
@@ -556,12 +566,15 @@ class Reader {
             return;
         const std::string dll = loaderName + ".dll";
         add(InstallSeverity::WillNotLoad, "Wine loads its own " + dll,
-            "Wine (or Proton) uses its own " + dll + " in place of the loader's unless told otherwise, so the "
-            "loader, and Veltrane with it, never runs.",
-            override ? where + " sets " + loaderName + " to \"" + *override + "\", which loads Wine's own first."
-                     : "No DLL override for " + loaderName + " in the environment or the prefix's registry.",
+            "Wine (or Proton) uses its own " + dll +
+                " in place of the loader's unless told otherwise, so the "
+                "loader, and Veltrane with it, never runs.",
+            override
+                ? where + " sets " + loaderName + " to \"" + *override + "\", which loads Wine's own first."
+                : "No DLL override for " + loaderName + " in the environment or the prefix's registry.",
             "add the launch option WINEDLLOVERRIDES=\"" + loaderName +
-                "=n,b\" %command% (Steam: the game's Properties, Launch Options), or in winecfg's Libraries add " +
+                "=n,b\" %command% (Steam: the game's Properties, Launch Options), or in winecfg's Libraries "
+                "add " +
                 loaderName + " as \"native, builtin\".",
             result.loader);
     }
@@ -607,7 +620,8 @@ Installation readInstallation(const std::filesystem::path &start, const std::fil
     if (!game) {
         result.gameFolder = looked;
         result.findings.push_back(
-            {InstallSeverity::Note, "No game here",
+            {InstallSeverity::Note,
+             "No game here",
              "This checks the file alone: whether Veltrane reads it depends on where Veltrane.asi lies.",
              tool::displayPath(looked) + " holds no game executable and no ASI loader, and is no scripts or "
                                          "plugins folder of a game.",
@@ -619,11 +633,12 @@ Installation readInstallation(const std::filesystem::path &start, const std::fil
         checkedIni.empty() ? checkedIni : std::filesystem::absolute(checkedIni, failed).lexically_normal();
     result.checkedIni = ini;
     Reader(result, wine).read(*game, ini);
-    std::stable_sort(result.findings.begin(), result.findings.end(),
-                     [](const InstallFinding &a, const InstallFinding &b) { return a.severity < b.severity; });
-    const bool willNotLoad = std::any_of(result.findings.begin(), result.findings.end(), [](const InstallFinding &f) {
-        return f.severity == InstallSeverity::WillNotLoad;
-    });
+    std::stable_sort(
+        result.findings.begin(), result.findings.end(),
+        [](const InstallFinding &a, const InstallFinding &b) { return a.severity < b.severity; });
+    const bool willNotLoad =
+        std::any_of(result.findings.begin(), result.findings.end(),
+                    [](const InstallFinding &f) { return f.severity == InstallSeverity::WillNotLoad; });
     result.state = willNotLoad                 ? InstallState::WillNotLoad
                    : result.loadedCopies() > 1 ? InstallState::LoadsMoreThanOnce
                                                : InstallState::Loads;
@@ -634,8 +649,7 @@ std::string installationLine(const Installation &installation)
 {
     switch (installation.state) {
     case InstallState::NoGame: return "No game in this folder: the file is checked alone.";
-    case InstallState::WillNotLoad:
-    {
+    case InstallState::WillNotLoad: {
         std::string title = installation.findings.front().title;
         if (title.rfind("Veltrane", 0) != 0 && title.rfind("Wine", 0) != 0)
             title[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[0])));
@@ -650,8 +664,8 @@ std::string installationLine(const Installation &installation)
     for (const VeltraneCopy &candidate : installation.copies)
         if (candidate.loaded)
             copy = &candidate;
-    std::string line = "Veltrane will load in this game: " + tool::displayPath(installation.exe.filename()) + " " +
-                       (installation.exeSupported ? std::string(SupportedVersion).substr(0, 3) : "") +
+    std::string line = "Veltrane will load in this game: " + tool::displayPath(installation.exe.filename()) +
+                       " " + (installation.exeSupported ? std::string(SupportedVersion).substr(0, 3) : "") +
                        ", loader " + tool::displayPath(installation.loader.filename());
     if (copy)
         line += ", " +
@@ -696,7 +710,8 @@ std::optional<std::string> environmentOverride(const std::string &variable, cons
     return std::nullopt;
 }
 
-std::optional<std::string> userRegOverride(const std::string &userReg, const std::string &exe, const std::string &dll)
+std::optional<std::string> userRegOverride(const std::string &userReg, const std::string &exe,
+                                           const std::string &dll)
 {
     const std::string perExe = "[software\\\\wine\\\\appdefaults\\\\" + lower(exe) + "\\\\dlloverrides]";
     const std::string global = "[software\\\\wine\\\\dlloverrides]";

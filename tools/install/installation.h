@@ -40,8 +40,8 @@ struct VeltraneCopy {
     std::filesystem::path file;
     std::string shown; ///< relative to the game folder, as Windows writes it: scripts\Veltrane.asi
     PeFile pe;
-    bool loaded = false;         ///< the loader, as set, would load it
-    std::filesystem::path ini;   ///< the Veltrane.ini it reads: the one beside it
+    bool loaded = false;       ///< the loader, as set, would load it
+    std::filesystem::path ini; ///< the Veltrane.ini it reads: the one beside it
     bool iniExists = false;
 };
 
@@ -60,8 +60,8 @@ struct Installation {
     std::filesystem::path gameFolder; ///< where the game is, or the folder looked at when NoGame
     std::filesystem::path exe;        ///< empty when none was found
     bool exeSupported = false;
-    std::filesystem::path loader;     ///< the 32-bit ASI loader, empty when none
-    std::vector<VeltraneCopy> copies; ///< every copy found, loaded or not
+    std::filesystem::path loader;         ///< the 32-bit ASI loader, empty when none
+    std::vector<VeltraneCopy> copies;     ///< every copy found, loaded or not
     std::vector<InstallFinding> findings; ///< the most serious first
     /// The INI a check of the game folder means: the one the (first) loaded
     /// copy reads; empty when no copy is found.
@@ -87,6 +87,7 @@ bool loadsNativeFirst(const std::string &value);
 std::optional<std::string> environmentOverride(const std::string &variable, const std::string &dll);
 
 /// The override user.reg's text gives dll for exe: its AppDefaults first.
-std::optional<std::string> userRegOverride(const std::string &userReg, const std::string &exe, const std::string &dll);
+std::optional<std::string> userRegOverride(const std::string &userReg, const std::string &exe,
+                                           const std::string &dll);
 
 } // namespace veltrane

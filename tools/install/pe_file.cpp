@@ -16,7 +16,8 @@ std::uint32_t u16(std::string_view bytes, std::size_t at)
 {
     if (at + 2 > bytes.size())
         return 0;
-    return static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1])) << 8;
+    return static_cast<std::uint8_t>(bytes[at]) |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1])) << 8;
 }
 
 std::uint32_t u32(std::string_view bytes, std::size_t at)
@@ -48,7 +49,8 @@ class Image {
     {
         for (const Section &s : sections) {
             const std::uint32_t span = std::max(s.virtualSize, s.rawSize);
-            if (rva >= s.virtualAddress && rva - s.virtualAddress < span && rva - s.virtualAddress < s.rawSize) {
+            if (rva >= s.virtualAddress && rva - s.virtualAddress < span &&
+                rva - s.virtualAddress < s.rawSize) {
                 offset = static_cast<std::uint64_t>(s.rawOffset) + (rva - s.virtualAddress);
                 return offset < fileSize;
             }
@@ -84,8 +86,8 @@ class Image {
 // level (type given at the top, then any name, any language).
 // budget bounds the directories visited, so a tree of directories pointing
 // at each other costs no more than a real file's.
-bool firstResource(const Image &image, std::uint32_t base, std::uint32_t directory, int depth, std::uint32_t type,
-                   std::uint32_t &dataRva, std::uint32_t &dataSize, int &budget)
+bool firstResource(const Image &image, std::uint32_t base, std::uint32_t directory, int depth,
+                   std::uint32_t type, std::uint32_t &dataRva, std::uint32_t &dataSize, int &budget)
 {
     if (depth > MaxResourceDepth || --budget < 0)
         return false;
@@ -103,7 +105,8 @@ bool firstResource(const Image &image, std::uint32_t base, std::uint32_t directo
             continue;
         if (target & 0x80000000u) {
             const std::uint32_t sub = target & 0x7FFFFFFFu;
-            if (sub != directory && firstResource(image, base, sub, depth + 1, type, dataRva, dataSize, budget))
+            if (sub != directory &&
+                firstResource(image, base, sub, depth + 1, type, dataRva, dataSize, budget))
                 return true;
             continue;
         }
@@ -197,7 +200,8 @@ PeFile readPeFile(std::uint64_t size, const ReadAt &read)
     }
     const std::uint32_t peAt = u32(dos, 0x3C);
     std::string header;
-    if (!image.read(peAt, 24 + 240, header) || header.size() < 24 || header.compare(0, 4, std::string("PE\0\0", 4)) != 0) {
+    if (!image.read(peAt, 24 + 240, header) || header.size() < 24 ||
+        header.compare(0, 4, std::string("PE\0\0", 4)) != 0) {
         file.problem = "its PE header is missing or lies past the end of the file (cut short?)";
         return file;
     }

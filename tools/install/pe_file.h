@@ -17,15 +17,15 @@ using ReadAt = std::function<bool(std::uint64_t offset, std::size_t count, std::
 
 /// The headers of one PE file, as far as they could be read.
 struct PeFile {
-    std::uint64_t size = 0;        ///< the file's size in bytes
-    bool pe = false;               ///< MZ and PE headers where they belong
-    bool whole = false;            ///< every section's bytes lie inside the file
-    std::string problem;           ///< why pe or whole is false, in plain words
-    std::uint16_t machine = 0;     ///< 0x14C for 32-bit x86, 0x8664 for x64
-    bool dll = false;              ///< a DLL, not a program
-    std::uint32_t entryPoint = 0;  ///< AddressOfEntryPoint, relative to the image base
-    std::string productName;       ///< from the version resource; empty without one
-    std::string fileDescription;   ///< from the version resource
+    std::uint64_t size = 0;           ///< the file's size in bytes
+    bool pe = false;                  ///< MZ and PE headers where they belong
+    bool whole = false;               ///< every section's bytes lie inside the file
+    std::string problem;              ///< why pe or whole is false, in plain words
+    std::uint16_t machine = 0;        ///< 0x14C for 32-bit x86, 0x8664 for x64
+    bool dll = false;                 ///< a DLL, not a program
+    std::uint32_t entryPoint = 0;     ///< AddressOfEntryPoint, relative to the image base
+    std::string productName;          ///< from the version resource; empty without one
+    std::string fileDescription;      ///< from the version resource
     std::vector<std::string> exports; ///< names the file exports, at most MaxExports
     bool is32Bit() const { return machine == 0x14C; }
     bool is64Bit() const { return machine == 0x8664; }

@@ -53,6 +53,7 @@ struct Window {
     int capturingRow = -1; ///< the hotkey row waiting for a key, or -1
     std::wstring note;     ///< what the last action did, shown before the verdict
     std::optional<OneClickFix> fix;
+    Installation installation; ///< around the file, read when a file is loaded
     int asking = 0; ///< boxes open: the file is looked at again once they close
     Stamp seen;     ///< the file on disk when last looked at
     Stamp keptOver; ///< a change on disk the player chose to keep their changes over
@@ -61,6 +62,7 @@ struct Window {
     POINT minimumTrack{};
     std::vector<Anchor> anchors{
         {IDC_PATH, false, false, true, false},      {IDC_OPEN, true, false, false, false},
+        {IDC_INSTALLATION, false, false, true, false}, {IDC_SHOW_IN_FOLDER, true, false, false, false},
         {IDC_EDIT_FILE, true, false, false, false}, {IDC_FINDINGS, false, false, true, true},
         {IDC_STATUS, false, true, true, false},     {IDOK, true, true, false, false},
         {IDCANCEL, true, true, false, false},
@@ -116,7 +118,8 @@ void refresh()
     CheckDlgButton(window.dialog, IDC_MUSIC_NONE,
                    music.value && *music.value != 1 && *music.value != 2 ? BST_CHECKED : BST_UNCHECKED);
     setText(IDC_MUSIC_NOTE, valueNote(music));
-    setText(IDC_FINDINGS, findingsText(model));
+    setText(IDC_FINDINGS, installationText(window.installation) + findingsText(model));
+    setText(IDC_INSTALLATION, installationLine(window.installation));
 
     window.fix = oneClickFix(model.analysis());
     HWND fixButton = GetDlgItem(window.dialog, IDC_FIX);
@@ -337,6 +340,8 @@ void watchFolder()
 void load(SettingsModel &&model)
 {
     *window.model = std::move(model);
+    // Read again with the file: a player who fixed the game folder reopens or saves.
+    window.installation = readInstallation(window.model->path(), window.model->path(), systemWine());
     window.capturingRow = -1;
     watchFolder();
 }
@@ -435,6 +440,9 @@ void command(int id)
             DestroyWindow(window.dialog);
     } else if (id == IDC_OPEN) {
         openAnother();
+    } else if (id == IDC_SHOW_IN_FOLDER) {
+        // Only shows: no button of the window moves or deletes the player's files.
+        tool::showInFolder(fileToShow(window.installation, window.model->path()));
     } else if (waiting >= 0) {
         refresh();
     }
@@ -557,6 +565,7 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
             setText(IDC_HOTKEY_LABEL + static_cast<int>(row), hotkeyRows[row].label);
         makeTooltips();
         startLayout();
+        window.installation = readInstallation(window.model->path(), window.model->path(), systemWine());
         watchFolder();
         refresh();
         // The first hotkey's Change, not Open..., has the focus: a player
