@@ -534,7 +534,8 @@ void twoCopies(const fs::path &program, const fs::path &fixtures, const fs::path
     SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"mscoree,mshtml=");
     if (!window.dialog)
         return check(false, "the settings window opens in a game folder");
-    check(window.shows(IDC_INSTALLATION, "Veltrane loads 2 times in this game: every hotkey acts once per copy."),
+    check(window.shows(IDC_INSTALLATION,
+                       "Veltrane loads 2 times in this game: every hotkey acts once per copy."),
           "the installation line: " + window.text(IDC_INSTALLATION));
     check(window.text(IDC_FINDINGS).rfind("Not as it seems: Veltrane is loaded 2 times", 0) == 0,
           "the two copies come first in the findings: " + window.text(IDC_FINDINGS));

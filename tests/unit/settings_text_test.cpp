@@ -187,10 +187,11 @@ TEST(InstallationText, ListsEachFindingAndPicksTheFileToShow)
     twice.findings.push_back({InstallSeverity::Misleads, "Veltrane is loaded 2 times", "Each copy acts.",
                               "Copies: a, b.", "keep one.", "game/scripts/Veltrane.asi"});
     twice.findings.push_back({InstallSeverity::Note, "A copy without its Veltrane.ini", "w", "e", "f", {}});
-    EXPECT_EQ(installationText(twice), "Not as it seems: Veltrane is loaded 2 times\r\n    Each copy acts.\r\n"
-                                       "    Found: Copies: a, b.\r\n    Fix: keep one.\r\n"
-                                       "Note: A copy without its Veltrane.ini\r\n    w\r\n    Found: e\r\n"
-                                       "    Fix: f\r\n");
+    EXPECT_EQ(installationText(twice),
+              "Not as it seems: Veltrane is loaded 2 times\r\n    Each copy acts.\r\n"
+              "    Found: Copies: a, b.\r\n    Fix: keep one.\r\n"
+              "Note: A copy without its Veltrane.ini\r\n    w\r\n    Found: e\r\n"
+              "    Fix: f\r\n");
     EXPECT_EQ(fileToShow(twice, "game/scripts/Veltrane.ini"), "game/scripts/Veltrane.asi");
 }
 

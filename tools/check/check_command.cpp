@@ -200,7 +200,8 @@ int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, c
     std::filesystem::path path = argument;
     Installation installation;
     // A folder named like the file is no game folder: the check says it is no file.
-    if (tool::examinePath(argument).kind == tool::PathTarget::Kind::Folder && !hasExtension(argument, ".ini")) {
+    if (tool::examinePath(argument).kind == tool::PathTarget::Kind::Folder &&
+        !hasExtension(argument, ".ini")) {
         installation = readInstallation(argument, {}, systemWine());
         path = installation.iniRead.empty() ? argument / "Veltrane.ini" : installation.iniRead;
     } else {

@@ -53,7 +53,8 @@ struct Window {
     int capturingRow = -1; ///< the hotkey row waiting for a key, or -1
     std::wstring note;     ///< what the last action did, shown before the verdict
     std::optional<OneClickFix> fix;
-    Installation installation; ///< around the file, read when a file is loaded
+    // The installation around the file, read when a file is loaded.
+    Installation installation;
     int asking = 0; ///< boxes open: the file is looked at again once they close
     Stamp seen;     ///< the file on disk when last looked at
     Stamp keptOver; ///< a change on disk the player chose to keep their changes over
@@ -62,10 +63,11 @@ struct Window {
     POINT minimumTrack{};
     std::vector<Anchor> anchors{
         {IDC_PATH, false, false, true, false},      {IDC_OPEN, true, false, false, false},
-        {IDC_INSTALLATION, false, false, true, false}, {IDC_SHOW_IN_FOLDER, true, false, false, false},
         {IDC_EDIT_FILE, true, false, false, false}, {IDC_FINDINGS, false, false, true, true},
         {IDC_STATUS, false, true, true, false},     {IDOK, true, true, false, false},
         {IDCANCEL, true, true, false, false},
+        {IDC_INSTALLATION, false, false, true, false},
+        {IDC_SHOW_IN_FOLDER, true, false, false, false},
     };
 };
 Window window;

@@ -144,8 +144,8 @@ struct FolderEntry {
     std::filesystem::path path; ///< the folder's path with the entry's name
     std::string name;           ///< the name in UTF-8, as displayPath gives it
     enum class Kind { File, Folder, Other } kind = Kind::Other; ///< links followed
-    std::uint64_t size = 0;     ///< for a file
-    std::string why;            ///< for Other: a link that loops or leads nowhere, a device, no access
+    std::uint64_t size = 0;                                     ///< for a file
+    std::string why; ///< for Other: a link that loops or leads nowhere, a device, no access
 };
 /// The entries of folder, sorted by name, links followed (never listed
 /// through: a folder's entries are its own). Empty, with the system's words
@@ -155,8 +155,8 @@ std::vector<FolderEntry> listFolder(const std::filesystem::path &folder, std::st
 /// Up to count bytes of the regular file at path from offset on (fewer at
 /// its end), never more: a 4 GB file costs what is asked. False, with the
 /// system's words in why, when it is no regular file or cannot be read.
-bool readFileAt(const std::filesystem::path &path, std::uint64_t offset, std::size_t count, std::string &bytes,
-                std::string &why);
+bool readFileAt(const std::filesystem::path &path, std::uint64_t offset, std::size_t count,
+                std::string &bytes, std::string &why);
 
 /// True when the program runs under Wine (ntdll has wine_get_version).
 bool runningUnderWine();

@@ -244,8 +244,8 @@ std::vector<FolderEntry> listFolder(const std::filesystem::path &folder, std::st
     return entries;
 }
 
-bool readFileAt(const std::filesystem::path &path, std::uint64_t offset, std::size_t count, std::string &bytes,
-                std::string &why)
+bool readFileAt(const std::filesystem::path &path, std::uint64_t offset, std::size_t count,
+                std::string &bytes, std::string &why)
 {
     bytes.clear();
     // O_NONBLOCK: a pipe named like a DLL must not hold the check up at open.
@@ -261,11 +261,13 @@ bool readFileAt(const std::filesystem::path &path, std::uint64_t offset, std::si
         return false;
     }
     const auto size = static_cast<std::uint64_t>(named.st_size);
-    const std::size_t wanted = offset >= size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset));
+    const std::size_t wanted =
+        offset >= size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset));
     bytes.resize(wanted);
     std::size_t got = 0;
     while (got < wanted) {
-        const ssize_t read = pread(descriptor, bytes.data() + got, wanted - got, static_cast<off_t>(offset + got));
+        const ssize_t read =
+            pread(descriptor, bytes.data() + got, wanted - got, static_cast<off_t>(offset + got));
         if (read < 0 && errno == EINTR)
             continue;
         if (read < 0) {

@@ -393,7 +393,8 @@ std::vector<FolderEntry> listFolder(const std::filesystem::path &folder, std::st
             size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
         }
         if (known) {
-            entry.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FolderEntry::Kind::Folder : FolderEntry::Kind::File;
+            entry.kind =
+                (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FolderEntry::Kind::Folder : FolderEntry::Kind::File;
             entry.size = entry.kind == FolderEntry::Kind::File ? size : 0;
         }
         entries.push_back(std::move(entry));
@@ -404,13 +405,14 @@ std::vector<FolderEntry> listFolder(const std::filesystem::path &folder, std::st
     return entries;
 }
 
-bool readFileAt(const std::filesystem::path &path, std::uint64_t offset, std::size_t count, std::string &bytes,
-                std::string &why)
+bool readFileAt(const std::filesystem::path &path, std::uint64_t offset, std::size_t count,
+                std::string &bytes, std::string &why)
 {
     bytes.clear();
     // Without FILE_FLAG_BACKUP_SEMANTICS a folder does not open, as wanted.
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         why = errorText(lastError());
         return false;
@@ -461,7 +463,8 @@ std::optional<std::string> environmentVariable(const char *name)
     const std::wstring wideName = widened(name);
     std::wstring value(32768, L'\0');
     SetLastError(0);
-    const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    const DWORD length =
+        GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
     if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND)
         return std::nullopt;
     value.resize(length < value.size() ? length : 0);
@@ -478,8 +481,8 @@ std::optional<std::string> wineRegistryOverride(const std::string &exeName, cons
         for (const std::wstring &name : names) {
             wchar_t value[256];
             DWORD size = sizeof value;
-            if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, value, &size) ==
-                ERROR_SUCCESS)
+            if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, value,
+                             &size) == ERROR_SUCCESS)
                 return narrowed(value, CP_UTF8);
         }
     return std::nullopt;
@@ -489,8 +492,8 @@ bool showInFolder(const std::filesystem::path &file)
 {
     // Explorer's own switch selects the file in its folder's window.
     const std::wstring parameters = L"/select,\"" + file.native() + L"\"";
-    return reinterpret_cast<INT_PTR>(
-               ShellExecuteW(nullptr, L"open", L"explorer.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL)) > 32;
+    return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", L"explorer.exe", parameters.c_str(),
+                                                   nullptr, SW_SHOWNORMAL)) > 32;
 }
 
 void writeOutput(std::string_view text)
