@@ -645,6 +645,12 @@ Installation readInstallation(const std::filesystem::path &start, const std::fil
     return result;
 }
 
+std::filesystem::path iniInFolder(const std::filesystem::path &folder)
+{
+    const Installation installation = readInstallation(folder, {}, WineFacts{});
+    return installation.iniRead.empty() ? folder / "Veltrane.ini" : installation.iniRead;
+}
+
 std::string installationLine(const Installation &installation)
 {
     switch (installation.state) {

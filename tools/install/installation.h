@@ -76,6 +76,10 @@ struct Installation {
 Installation readInstallation(const std::filesystem::path &start, const std::filesystem::path &checkedIni,
                               const WineFacts &wine);
 
+/// The Veltrane.ini a game folder given in place of a file stands for: the
+/// one Veltrane reads there, else the folder's own Veltrane.ini.
+std::filesystem::path iniInFolder(const std::filesystem::path &folder);
+
 /// One sentence on whether Veltrane loads here, for the top of a report or window.
 std::string installationLine(const Installation &installation);
 
