@@ -119,19 +119,29 @@ bool isGameProgram(const tool::FolderEntry &entry)
            name.rfind("veltrane", 0) != 0;
 }
 
+// The game's folder holds nfsc.exe or a loader, or another program with
+// plug-ins beside it (an .asi, a scripts or plugins folder): a folder of
+// some other program with a Veltrane.ini in it is no game.
 bool holdsGameFiles(const std::vector<tool::FolderEntry> &entries)
 {
+    bool program = false, plugins = false;
     for (const tool::FolderEntry &entry : entries) {
+        const std::string name = lower(entry.name);
+        if (entry.kind == tool::FolderEntry::Kind::Folder) {
+            plugins = plugins || name == "scripts" || name == "plugins";
+            continue;
+        }
         if (entry.kind != tool::FolderEntry::Kind::File)
             continue;
-        const std::string name = lower(entry.name);
-        if (isGameProgram(entry))
+        if (name == SupportedExeName)
             return true;
         for (const char *loader : LoaderNames)
             if (name == lower(loader) + ".dll")
                 return true;
+        program = program || isGameProgram(entry);
+        plugins = plugins || endsWith(name, ".asi");
     }
-    return false;
+    return program && plugins;
 }
 
 bool isPluginFolder(const std::filesystem::path &folder)
