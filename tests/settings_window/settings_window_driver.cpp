@@ -528,10 +528,13 @@ void twoCopies(const fs::path &program, const fs::path &fixtures, const fs::path
     write(game / L"scripts" / L"Veltrane.asi", module);
     const fs::path ini = game / L"scripts" / L"Veltrane.ini";
     copyFixture(fixtures / "start.ini", ini);
-    // Wine loads the loader only with a native-first override; the window reads it as the game would get it.
-    SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"mscoree,mshtml=;dinput8=n,b");
+    // Wine loads the loader only with a native-first override: set for the
+    // game alone in the prefix's registry, where the window reads it.
+    const wchar_t *overrides = L"Software\\Wine\\AppDefaults\\nfsc.exe\\DllOverrides";
+    const wchar_t nativeFirst[] = L"native,builtin";
+    RegSetKeyValueW(HKEY_CURRENT_USER, overrides, L"dinput8", REG_SZ, nativeFirst, sizeof nativeFirst);
     Session window(program, ini);
-    SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"mscoree,mshtml=");
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, overrides, L"dinput8");
     if (!window.dialog)
         return check(false, "the settings window opens in a game folder");
     check(window.shows(IDC_INSTALLATION,
