@@ -317,27 +317,53 @@ TEST(PeReader, ReadsWhatAFileSaysOfItself)
     EXPECT_FALSE(fileContains(loader.size(), read, {"Please use v1.4 English nfsc.exe"}, 16u << 20));
 }
 
-// A file of 4 GB (sparse where the disk allows) costs a few reads, as does a
-// link that loops where a copy would be.
-TEST(GameFolderFiles, HugeFilesAndLinksThatLoopAreReadBounded)
-{
-    const std::filesystem::path game = testTempPath("install");
-    std::filesystem::remove_all(game);
-    std::filesystem::create_directories(game / "scripts");
-    std::ofstream(game / "nfsc.exe", std::ios::binary) << SupportedExe;
-    std::ofstream(game / "dinput8.dll", std::ios::binary) << LoaderLike;
-    std::ofstream(game / "scripts" / "Veltrane.asi", std::ios::binary) << Module;
+// A game folder whose plug-ins the tests put in place, removed at the end.
+struct MadeGame {
+    MadeGame() : game(testTempPath("install"))
     {
-        std::ofstream(game / "d3d9.dll", std::ios::binary) << OtherPlugin;
+        std::filesystem::remove_all(game);
+        std::filesystem::create_directories(game / "scripts");
+        std::ofstream(game / "nfsc.exe", std::ios::binary) << SupportedExe;
+        std::ofstream(game / "dinput8.dll", std::ios::binary) << LoaderLike;
+        std::ofstream(game / "scripts" / "Veltrane.asi", std::ios::binary) << Module;
     }
-    std::filesystem::resize_file(game / "d3d9.dll", (std::uint64_t(4) << 30) + 1);
-    std::error_code linked;
-    std::filesystem::create_symlink("b.asi", game / "scripts" / "a.asi", linked);
-    std::filesystem::create_symlink("a.asi", game / "scripts" / "b.asi", linked);
-    const Installation installation = readInstallation(game / "scripts" / "Veltrane.ini", {}, WineFacts{});
+    ~MadeGame()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(game, ignored);
+    }
+    Installation read() const { return readInstallation(game / "scripts" / "Veltrane.ini", {}, WineFacts{}); }
+    const std::filesystem::path game;
+};
+
+// A DLL of 4 GB (sparse where the disk allows) under a loader's name costs a
+// few bounded reads: its headers, and its first 16 MB searched for the texts.
+TEST(GameFolderFiles, AHugeFileIsReadBounded)
+{
+    const MadeGame made;
+    std::ofstream(made.game / "d3d9.dll", std::ios::binary) << OtherPlugin;
+    std::error_code failed;
+    std::filesystem::resize_file(made.game / "d3d9.dll", (std::uint64_t(4) << 30) + 1, failed);
+    if (failed)
+        GTEST_SKIP() << "this system makes no file of 4 GB here: " << failed.message();
+    const Installation installation = made.read();
+    EXPECT_EQ(installation.state, InstallState::Loads) << everything(installation);
+    EXPECT_EQ(installation.loader.filename(), "dinput8.dll");
+}
+
+// Links that loop where a copy would be are skipped, not followed for ever.
+TEST(GameFolderFiles, LinksThatLoopAreSkipped)
+{
+    const MadeGame made;
+    std::error_code failed;
+    std::filesystem::create_symlink("b.asi", made.game / "scripts" / "a.asi", failed);
+    if (!failed)
+        std::filesystem::create_symlink("a.asi", made.game / "scripts" / "b.asi", failed);
+    if (failed)
+        GTEST_SKIP() << "this system makes no symbolic links here: " << failed.message();
+    const Installation installation = made.read();
     EXPECT_EQ(installation.state, InstallState::Loads) << everything(installation);
     EXPECT_EQ(installation.loadedCopies(), 1u);
-    std::filesystem::remove_all(game);
 }
 
 } // namespace
