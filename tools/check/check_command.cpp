@@ -18,8 +18,8 @@ namespace {
 
 const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
                           "       veltrane-check --keys\n"
-                          "Checks a Veltrane.ini the way the Veltrane module reads it: names every line\n"
-                          "the module will ignore, read differently or refuse, then shows the settings\n"
+                          "Checks a Veltrane.ini the way Veltrane reads it: names every line Veltrane\n"
+                          "will ignore, read differently or refuse, then shows the settings\n"
                           "it will use. First it checks the installation around the file: the game,\n"
                           "the ASI loader and every copy of Veltrane.asi. PATH may also be the game\n"
                           "folder (then the Veltrane.ini that Veltrane reads there is checked). Without\n"
@@ -34,14 +34,13 @@ const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
                           "  --version        show the version of veltrane-check\n"
                           "  --help           show this text\n"
                           "\n"
-                          "Exit status: 0 the module loads and every line does what it seems;\n"
+                          "Exit status: 0 Veltrane loads and every line does what it seems;\n"
                           "1 Veltrane will not run in this game (no loader, not the supported game,\n"
-                          "no whole 32-bit Veltrane.asi where the loader looks) or the module will\n"
-                          "refuse to load with this file; 3 it runs, but something does not do what\n"
-                          "it seems: in the file, the module cannot read the file from its folder,\n"
-                          "no copy of Veltrane reads it, or Veltrane is loaded more than once;\n"
-                          "2 a wrong command line, or --set could not change the file (which is then\n"
-                          "left as it was).\n";
+                          "no whole 32-bit Veltrane.asi where the loader looks) or will refuse to\n"
+                          "load with this file; 3 it runs, but something does not do what it seems:\n"
+                          "in the file, Veltrane cannot read the file from its folder, no copy of\n"
+                          "Veltrane reads it, or Veltrane is loaded more than once; 2 a wrong command\n"
+                          "line, or --set could not change the file (which is then left as it was).\n";
 
 bool hasExtension(const std::filesystem::path &path, const char *wanted)
 {
@@ -128,8 +127,8 @@ int check(std::ostream &out, const std::filesystem::path &path)
     std::string why;
     if (!model.load(path, why) || !model.existsOnDisk()) {
         // The path on a line of its own: wrapping never splits the sentence after it.
-        out << wrapped("No file the module could read at " + shown + ".", 0)
-            << wrapped("The module will use every default.", 0);
+        out << wrapped("No file Veltrane could read at " + shown + ".", 0)
+            << wrapped("Veltrane will use every default.", 0);
         printSettings(out, IniDocument());
         return LoadsCleanly;
     }
@@ -145,12 +144,17 @@ int check(std::ostream &out, const std::filesystem::path &path)
         std::any_of(analysis.findings.begin(), analysis.findings.end(),
                     [](const Finding &f) { return f.kind == FindingKind::UnreachableFolder; });
     if (unreachable) {
-        out << wrapped("The settings the module will use: every default, as it will not find this file from "
+        out << wrapped("The settings Veltrane will use: every default, as it will not find this file from "
                        "its folder (above).",
                        0);
         printSettings(out, IniDocument());
     } else {
-        out << "The settings the module will use:\n";
+        // Where Windows shows the game a VirtualStore copy, this file's values are not what it plays with.
+        const bool copy =
+            std::any_of(analysis.findings.begin(), analysis.findings.end(),
+                        [](const Finding &f) { return f.kind == FindingKind::VirtualStoreCopy; });
+        out << (copy ? wrapped("The settings of this file; the game reads the copy named above instead:", 0)
+                     : "The settings Veltrane will use:\n");
         printSettings(out, model.document());
     }
     out << "\n";

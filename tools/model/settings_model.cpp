@@ -271,7 +271,10 @@ SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, s
 SaveOutcome SettingsModel::mayWrite(bool overwriteChanged, UnloadableBytes unloadable,
                                     std::string &error) const
 {
-    if (!modified())
+    // A file deleted since it was read is not the player's edit: Save writes it again.
+    std::error_code failed;
+    const bool gone = existedOnDisk && !std::filesystem::exists(filePath, failed) && !failed;
+    if (!modified() && !gone)
         return SaveOutcome::NothingToSave;
     if (looksLikeUtf16(current)) {
         error = "The file is saved as UTF-16, which Veltrane cannot read; save it as ANSI or UTF-8 first.";
@@ -286,7 +289,7 @@ SaveOutcome SettingsModel::mayWrite(bool overwriteChanged, UnloadableBytes unloa
             }
         return SaveOutcome::WouldNotLoad;
     }
-    if (!overwriteChanged && changedOnDisk()) {
+    if (!overwriteChanged && !gone && changedOnDisk()) {
         error = tool::displayPath(filePath) +
                 " changed on disk since it was read; saving would undo those changes.";
         return SaveOutcome::ChangedOnDisk;

@@ -319,4 +319,6 @@ bool aloneInConsole()
 
 void waitForEnter() {}
 
+void loadLibrariesOnlyFromTheSystem() {}
+
 } // namespace veltrane::tool

@@ -62,7 +62,20 @@ std::string argumentFromPath(const std::filesystem::path &path)
 std::string displayPath(const std::filesystem::path &path)
 {
     // UTF-8 like all the tools' text: writeOutput shows it whole on a console.
-    return narrowed(path.native(), CP_UTF8);
+    // No file name holds a control character, but a typed path may: one
+    // must not reach the terminal as is (an escape sequence would act).
+    std::string shown;
+    for (const char c : narrowed(path.native(), CP_UTF8)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            shown += escape;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 std::filesystem::path defaultIniPath()
@@ -532,6 +545,20 @@ void waitForEnter()
     std::fflush(stdout);
     for (int c = std::getchar(); c != '\n' && c != EOF; c = std::getchar()) {
     }
+}
+
+void loadLibrariesOnlyFromTheSystem()
+{
+    // Not the program's folder (a Downloads folder full of other files) nor
+    // the current one: a DLL planted there would run with the program's
+    // rights, an administrator's for the elevated save. Windows 7 has the
+    // call only with an update, hence the look-up; the current folder goes
+    // from the search either way.
+    SetDllDirectoryW(L"");
+    using SetDirectories = BOOL(WINAPI *)(DWORD);
+    if (const auto set = reinterpret_cast<SetDirectories>(reinterpret_cast<void (*)()>(
+            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"))))
+        set(0x00000800); // LOAD_LIBRARY_SEARCH_SYSTEM32
 }
 
 } // namespace veltrane::tool
