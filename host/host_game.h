@@ -7,9 +7,6 @@
 
 namespace veltrane::host {
 
-/// AddressOfEntryPoint of the supported executable, as its PE header holds it.
-inline constexpr std::uint32_t SupportedEntryPoint = 0x47e926;
-
 // Data locations (little-endian).
 inline constexpr std::uint32_t GameFlowState = 0xa99bbc;       ///< 4 bytes; 6 = hotkeys accepted
 inline constexpr std::uint32_t RainSwitch = 0xb74d20;          ///< 1 byte; 1 on, 0 off

@@ -1,5 +1,6 @@
 #include "startup/entry.h"
 
+#include "config/supported_host.h"
 #include "host/host_game.h"
 #include "platform/platform.h"
 #include "startup/start_up.h"
@@ -25,7 +26,7 @@ bool handleLibraryEvent(std::uint32_t reason)
 {
     if (reason != ProcessAttach)
         return true;
-    if (entryPointOf(platform::mainExecutableImage()) != host::SupportedEntryPoint) {
+    if (entryPointOf(platform::mainExecutableImage()) != SupportedEntryPoint) {
         platform::showErrorBox(UnsupportedHostText, UnsupportedHostCaption);
         return false;
     }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "config/supported_host.h"
+
 namespace veltrane {
 
 /// Library notification reason codes.
@@ -10,11 +12,6 @@ inline constexpr std::uint32_t ProcessDetach = 0;
 inline constexpr std::uint32_t ProcessAttach = 1;
 inline constexpr std::uint32_t ThreadAttach = 2;
 inline constexpr std::uint32_t ThreadDetach = 3;
-
-/// The error box shown in an unsupported host.
-inline constexpr const char *UnsupportedHostText =
-    "This .exe is not supported.\nPlease use v1.4 English nfsc.exe (6,88 MB (7.217.152 bytes)).";
-inline constexpr const char *UnsupportedHostCaption = "Veltrane";
 
 /// AddressOfEntryPoint of the PE image mapped at image (e_lfanew at 0x3C,
 /// then 0x28 into the PE header); relative to the image base.

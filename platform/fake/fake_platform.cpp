@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "config/supported_host.h"
 #include "host/host_game.h"
 
 namespace veltrane::fake {
@@ -24,7 +25,7 @@ std::array<std::uint8_t, 0x100> supportedImage()
     image[0] = 'M';
     image[1] = 'Z';
     image[0x3C] = 0x80;
-    const std::uint32_t entry = host::SupportedEntryPoint;
+    const std::uint32_t entry = SupportedEntryPoint;
     std::memcpy(&image[0x80 + 0x28], &entry, sizeof entry);
     return image;
 }

@@ -21,7 +21,9 @@
 #include <utility>
 #include <vector>
 
+#include "config/supported_host.h"
 #include "tests/settings_window/window_capture.h"
+#include "tests/unit/pe_maker.h"
 #include "tools/settings/settings_ids.h"
 
 namespace {
@@ -834,6 +836,49 @@ void virtualStoreCopy(const fs::path &program, const fs::path &fixtures)
     fs::remove_all(copy.parent_path(), ignored);
 }
 
+// The installation around the file: a game folder (headers made here, a
+// loader-like DLL) with two copies of Veltrane says so on the installation
+// line and first in the findings, and Show in Explorer is there for the copy.
+void twoCopies(const fs::path &program, const fs::path &fixtures, const fs::path &)
+{
+    using veltrane::test::makePe;
+    const fs::path game = L"C:\\Games\\Twice";
+    const auto write = [](const fs::path &path, const std::string &bytes) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    const std::string module = makePe({0x14C, true, 0x1000, "Veltrane", "", 0});
+    write(game / L"nfsc.exe", makePe({0x14C, false, veltrane::SupportedEntryPoint, "", "", 0}));
+    write(game / L"dinput8.dll", makePe({0x14C, true, 0x1000, "", "ASI Loader", 0}));
+    write(game / L"Veltrane.asi", module);
+    write(game / L"scripts" / L"Veltrane.asi", module);
+    const fs::path ini = game / L"scripts" / L"Veltrane.ini";
+    copyFixture(fixtures / "start.ini", ini);
+    // Wine loads the loader only with a native-first override: set for the
+    // game alone in the prefix's registry, where the window reads it.
+    const wchar_t *overrides = L"Software\\Wine\\AppDefaults\\nfsc.exe\\DllOverrides";
+    const wchar_t nativeFirst[] = L"native,builtin";
+    RegSetKeyValueW(HKEY_CURRENT_USER, overrides, L"dinput8", REG_SZ, nativeFirst, sizeof nativeFirst);
+    Session window(program, ini);
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, overrides, L"dinput8");
+    if (!window.dialog)
+        return check(false, "the settings window opens in a game folder");
+    check(window.shows(IDC_INSTALLATION,
+                       "Veltrane loads 2 times in this game: every hotkey acts once per copy."),
+          "the installation line: " + window.text(IDC_INSTALLATION));
+    check(window.text(IDC_FINDINGS).rfind("Not as it seems: Veltrane is loaded 2 times", 0) == 0,
+          "the two copies come first in the findings: " + window.text(IDC_FINDINGS));
+    check(window.text(IDC_FINDINGS).find("Copies the loader loads: Veltrane.asi, scripts\\Veltrane.asi.") !=
+              std::string::npos,
+          "both copies named: " + window.text(IDC_FINDINGS));
+    const HWND show = GetDlgItem(window.dialog, IDC_SHOW_IN_FOLDER);
+    check(IsWindowVisible(show) && IsWindowEnabled(show), "Show in Explorer is there");
+    PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+    check(window.endsWith(0), "the window closes");
+    check(fs::exists(game / L"Veltrane.asi") && fs::exists(game / L"scripts" / L"Veltrane.asi"),
+          "both copies are where they were");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -854,6 +899,7 @@ int main(int argc, char **argv)
         keysAsPressed(program, fixtures, work);
         virtualStoreCopy(program, fixtures);
         folderGone(program, fixtures, work);
+        twoCopies(program, fixtures, work);
     }
     std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);
     return failures ? 1 : 0;

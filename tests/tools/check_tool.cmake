@@ -11,6 +11,9 @@
 #   plus -DSET=... -DREADONLY=ON: the copy made read-only, which must stay as it was
 #   plus -DSET=... -DLINK=ON: --set on a symbolic link to the copy in
 #        WORK/game, which must stay a link while the copy takes the edit
+#   -DGAME=scenario -DMAKER=... -DLOADER=...: a game folder made in WORK/game by
+#        make_game_folder with INI as scripts\Veltrane.ini, which is checked
+#        (or with -DFOLDER=game, the game folder itself)
 #   -DABSENT=[...] lines that must not be in the output
 #   -DCONSOLE=script: run on a terminal made by script(1), where Wine gives
 #        the program a console of its own, so that its wide console output is
@@ -23,7 +26,16 @@ file(MAKE_DIRECTORY ${WORK})
 set(tool ${TOOL})
 set(arguments ${INI})
 set(folder ${WORK})
-if(BESIDE)
+if(GAME)
+    execute_process(COMMAND ${EMULATOR} ${MAKER} ${WORK}/game ${GAME} ${LOADER} ${INI} RESULT_VARIABLE made)
+    if(NOT made EQUAL 0)
+        message(FATAL_ERROR "make_game_folder ${GAME} failed: ${made}")
+    endif()
+    set(arguments game/scripts/Veltrane.ini)
+    if(FOLDER)
+        set(arguments ${FOLDER})
+    endif()
+elseif(BESIDE)
     get_filename_component(name ${TOOL} NAME)
     file(COPY ${TOOL} DESTINATION ${WORK}/game)
     file(COPY_FILE ${INI} ${WORK}/game/Veltrane.ini)

@@ -248,5 +248,29 @@ TEST(Verdict, SaysWhatTheModuleDoesWithTheFile)
     EXPECT_EQ(verdict(modelOf(utf16)).rfind("Saved as UTF-16", 0), 0u);
 }
 
+// The installation comes first in the window's list, each finding in four
+// parts; the folder button selects the file the first finding is about.
+TEST(InstallationText, ListsEachFindingAndPicksTheFileToShow)
+{
+    Installation none;
+    none.findings.push_back({InstallSeverity::Note, "No game here", "w", "e", "f", {}});
+    EXPECT_EQ(installationText(none), "");
+    EXPECT_EQ(fileToShow(none, "Veltrane.ini"), "Veltrane.ini");
+
+    Installation twice;
+    twice.state = InstallState::LoadsMoreThanOnce;
+    twice.copies.push_back({"game/Veltrane.asi", "Veltrane.asi", {}, true, "game/Veltrane.ini", false});
+    EXPECT_EQ(fileToShow(twice, "game/scripts/Veltrane.ini"), "game/Veltrane.asi");
+    twice.findings.push_back({InstallSeverity::Misleads, "Veltrane is loaded 2 times", "Each copy acts.",
+                              "Copies: a, b.", "keep one.", "game/scripts/Veltrane.asi"});
+    twice.findings.push_back({InstallSeverity::Note, "A copy without its Veltrane.ini", "w", "e", "f", {}});
+    EXPECT_EQ(installationText(twice),
+              "Not as it seems: Veltrane is loaded 2 times\r\n    Each copy acts.\r\n"
+              "    Found: Copies: a, b.\r\n    Fix: keep one.\r\n"
+              "Note: A copy without its Veltrane.ini\r\n    w\r\n    Found: e\r\n"
+              "    Fix: f\r\n");
+    EXPECT_EQ(fileToShow(twice, "game/scripts/Veltrane.ini"), "game/scripts/Veltrane.asi");
+}
+
 } // namespace
 } // namespace veltrane

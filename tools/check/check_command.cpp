@@ -1,6 +1,7 @@
 #include "tools/check/check_command.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include "tools/ini/ini_findings.h"
 #include "tools/ini/ini_text.h"
 #include "tools/ini/key_names.h"
+#include "tools/install/installation.h"
 #include "tools/model/settings_model.h"
 #include "tools/system/tool_platform.h"
 
@@ -18,8 +20,11 @@ const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
                           "       veltrane-check --keys\n"
                           "Checks a Veltrane.ini the way Veltrane reads it: names every line Veltrane\n"
                           "will ignore, read differently or refuse, then shows the settings\n"
-                          "it will use. Without PATH it checks the Veltrane.ini beside veltrane-check\n"
-                          "on Windows, in the current folder elsewhere.\n"
+                          "it will use. First it checks the installation around the file: the game,\n"
+                          "the ASI loader and every copy of Veltrane.asi. PATH may also be the game\n"
+                          "folder (then the Veltrane.ini that Veltrane reads there is checked). Without\n"
+                          "PATH it checks the Veltrane.ini beside veltrane-check on Windows, in the\n"
+                          "current folder elsewhere.\n"
                           "\n"
                           "  --set KEY=VALUE  change one setting in the file, then check it. VALUE is a\n"
                           "                   key's name (F9, Page Up) or code for the hotkeys, 0 or 1\n"
@@ -30,10 +35,20 @@ const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
                           "  --help           show this text\n"
                           "\n"
                           "Exit status: 0 Veltrane loads and every line does what it seems;\n"
-                          "1 Veltrane will refuse to load with this file; 3 it loads, but something\n"
-                          "in the file does not do what it seems, or Veltrane cannot read the file\n"
-                          "from its folder; 2 a wrong command line, or --set could not change the\n"
-                          "file (which is then left as it was).\n";
+                          "1 Veltrane will not run in this game (no loader, not the supported game,\n"
+                          "no whole 32-bit Veltrane.asi where the loader looks) or will refuse to\n"
+                          "load with this file; 3 it runs, but something does not do what it seems:\n"
+                          "in the file, Veltrane cannot read the file from its folder, no copy of\n"
+                          "Veltrane reads it, or Veltrane is loaded more than once; 2 a wrong command\n"
+                          "line, or --set could not change the file (which is then left as it was).\n";
+
+bool hasExtension(const std::filesystem::path &path, const char *wanted)
+{
+    std::string extension = tool::displayPath(path.extension());
+    for (char &c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == wanted;
+}
 
 void printKeys(std::ostream &out)
 {
@@ -90,6 +105,20 @@ int applyEdits(std::ostream &out, const std::filesystem::path &path, const std::
             << "\n";
     return LoadsCleanly;
 }
+
+} // namespace
+
+int exitStatusWith(int status, const Installation &installation)
+{
+    if (installation.state == InstallState::WillNotLoad || status == RefusesToLoad)
+        return RefusesToLoad;
+    const bool misleads =
+        std::any_of(installation.findings.begin(), installation.findings.end(),
+                    [](const InstallFinding &f) { return f.severity == InstallSeverity::Misleads; });
+    return misleads || installation.state == InstallState::LoadsMoreThanOnce ? LoadsWithFindings : status;
+}
+
+namespace {
 
 int check(std::ostream &out, const std::filesystem::path &path)
 {
@@ -170,13 +199,30 @@ int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, c
             return usageError(out, "Give one file to check, not two.");
         given = argument;
     }
-    const std::filesystem::path path = given ? tool::pathFromArgument(*given) : tool::defaultIniPath();
+    const std::filesystem::path argument = given ? tool::pathFromArgument(*given) : tool::defaultIniPath();
+    // A game folder or a Veltrane.asi stands for the file Veltrane reads there.
+    std::filesystem::path path = argument;
+    Installation installation;
+    // A folder named like the file is no game folder: the check says it is no file.
+    if (tool::examinePath(argument).kind == tool::PathTarget::Kind::Folder &&
+        !hasExtension(argument, ".ini")) {
+        installation = readInstallation(argument, {}, systemWine());
+        path = installation.iniRead.empty() ? argument / "Veltrane.ini" : installation.iniRead;
+    } else {
+        if (hasExtension(argument, ".asi"))
+            path = argument.parent_path() / "Veltrane.ini";
+        installation = readInstallation(argument, path, systemWine());
+    }
+    printInstallation(out, installation);
     if (!edits.empty()) {
         if (const int status = applyEdits(out, path, edits, steps); status != LoadsCleanly)
             return status;
         out << "\n";
     }
-    return check(out, path);
+    const int status = exitStatusWith(check(out, path), installation);
+    if (installation.state != InstallState::NoGame)
+        out << wrapped(installationLine(installation), 0);
+    return status;
 }
 
 } // namespace veltrane

@@ -14,6 +14,13 @@ namespace veltrane {
 /// Exit statuses, as --help states them.
 enum ExitStatus { LoadsCleanly = 0, RefusesToLoad = 1, UsageError = 2, LoadsWithFindings = 3 };
 
+struct Installation;
+
+/// The exit status of a file's check (0, 1 or 3) made worse by what the
+/// installation around it says: 1 when Veltrane will not run there, 3 when
+/// it runs otherwise than it seems.
+int exitStatusWith(int fileStatus, const Installation &installation);
+
 /// Runs the tool on its arguments (without the program's name), writing to
 /// out; steps make the file replace of --set. Returns the exit status.
 /// Throws only what allocation throws; main catches even that.

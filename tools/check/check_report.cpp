@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "tools/ini/ini_text.h"
 #include "tools/ini/setting_names.h"
+#include "tools/system/tool_platform.h"
 
 namespace veltrane {
 namespace {
@@ -166,6 +167,24 @@ void printSettings(std::ostream &out, const IniDocument &document)
             : choice == 2 ? "the canyon music"
                           : "nothing")
         << "\n";
+}
+
+void printInstallation(std::ostream &out, const Installation &installation)
+{
+    if (installation.state == InstallState::NoGame) {
+        const InstallFinding &none = installation.findings.front();
+        out << wrapped(none.title + ": " + none.evidence + " " + none.what, 0) << "\n";
+        return;
+    }
+    out << wrapped("The installation in " + tool::displayPath(installation.gameFolder) + ":", 0);
+    for (const InstallFinding &finding : installation.findings) {
+        const char *weight = finding.severity == InstallSeverity::WillNotLoad ? "Veltrane will not run: "
+                             : finding.severity == InstallSeverity::Misleads  ? "Not as it seems: "
+                                                                              : "Note: ";
+        out << wrapped(weight + finding.title, 0) << wrapped(finding.what, 2)
+            << wrapped("Found: " + finding.evidence, 2) << wrapped("Fix: " + finding.fix, 2);
+    }
+    out << wrapped(installationLine(installation), 0) << "\n";
 }
 
 void printVerdict(std::ostream &out, const Analysis &analysis)

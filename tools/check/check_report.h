@@ -9,6 +9,7 @@
 
 #include "config/ini_document.h"
 #include "tools/ini/ini_findings.h"
+#include "tools/install/installation.h"
 
 namespace veltrane {
 
@@ -31,6 +32,10 @@ void printFindings(std::ostream &out, const Analysis &analysis);
 /// each one's meaning and whether it came from the file; unreadable values
 /// are named instead.
 void printSettings(std::ostream &out, const IniDocument &document);
+
+/// The installation's findings, before the file's: each with what happens
+/// in the game, what was found and the fix; one line when there is no game.
+void printInstallation(std::ostream &out, const Installation &installation);
 
 /// The closing verdict, in line with the exit status.
 void printVerdict(std::ostream &out, const Analysis &analysis);

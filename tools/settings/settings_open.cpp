@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "tools/install/installation.h"
 #include "tools/settings/elevated_save.h"
 #include "tools/settings/settings_text.h"
 #include "tools/settings/settings_window.h"
@@ -109,6 +110,10 @@ std::optional<std::filesystem::path> pickIniFile(HWND owner, const std::filesyst
 
 bool openSettingsFile(HWND owner, std::filesystem::path path, SettingsModel &model)
 {
+    // A game folder stands for the Veltrane.ini that Veltrane reads there.
+    std::error_code notFolder;
+    if (std::filesystem::is_directory(path, notFolder) && path.extension() != L".ini")
+        path = iniInFolder(path);
     for (;;) {
         std::error_code missing;
         if (!std::filesystem::exists(path, missing)) {

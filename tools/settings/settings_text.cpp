@@ -348,6 +348,32 @@ std::string findingsText(const SettingsModel &model, std::size_t columns)
     return text;
 }
 
+std::string installationText(const Installation &installation)
+{
+    if (installation.state == InstallState::NoGame)
+        return {};
+    std::string text;
+    for (const InstallFinding &finding : installation.findings) {
+        const char *weight = finding.severity == InstallSeverity::WillNotLoad ? "Veltrane will not run: "
+                             : finding.severity == InstallSeverity::Misleads  ? "Not as it seems: "
+                                                                              : "Note: ";
+        text += weight + finding.title + "\r\n    " + finding.what + "\r\n    Found: " + finding.evidence +
+                "\r\n    Fix: " + finding.fix + "\r\n";
+    }
+    return text;
+}
+
+std::filesystem::path fileToShow(const Installation &installation, const std::filesystem::path &ini)
+{
+    for (const InstallFinding &finding : installation.findings)
+        if (!finding.file.empty())
+            return finding.file;
+    for (const VeltraneCopy &copy : installation.copies)
+        if (copy.loaded)
+            return copy.file;
+    return ini;
+}
+
 std::string sentence(std::string reason)
 {
     reason = capitalised(std::move(reason));

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/install/installation.h"
 #include "tools/model/settings_model.h"
 
 namespace veltrane {
@@ -79,6 +80,16 @@ std::string findingsText(const SettingsModel &model, std::size_t columns = 0);
 
 /// A reason as a sentence of its own: capitalised, ending in a full stop.
 std::string sentence(std::string reason);
+
+/// The installation's findings as the window lists them, before the file's:
+/// each with what happens in the game, what was found and the fix; empty
+/// when there is no game around the file. CR LF line ends.
+std::string installationText(const Installation &installation);
+
+/// The file the window's "Show in Explorer" selects: the one the first
+/// finding is about, else the copy of Veltrane that reads the file, else
+/// the file itself.
+std::filesystem::path fileToShow(const Installation &installation, const std::filesystem::path &ini);
 
 /// One sentence: what the module does with the file as it stands.
 std::string verdict(const SettingsModel &model);

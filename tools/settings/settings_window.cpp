@@ -66,6 +66,8 @@ std::vector<Anchor> startAnchors()
         {IDC_MUSIC_NONE, follow},
         {IDC_MUSIC_NOTE, follow},
         {IDC_EDIT_FILE, follow},
+        {IDC_INSTALLATION, widen},
+        {IDC_SHOW_IN_FOLDER, follow},
         {IDC_FINDINGS, {false, false, true, true}},
         {IDC_STATUS, {false, true, true, false}},
         {IDOK, {true, true, false, false}},
@@ -102,6 +104,8 @@ struct Window {
     KeyCapture capture;    ///< its wait, and the release of the key it took
     std::wstring note;     ///< what the last action did, shown before the verdict
     std::optional<OneClickFix> fix;
+    // The installation around the file, read when a file is loaded.
+    Installation installation;
     std::size_t findingsColumns = 0; ///< the width the findings were last broken for
     // The VirtualStore copy the game reads, offered when there is no fix.
     std::optional<std::filesystem::path> copy;
@@ -195,7 +199,8 @@ void refresh()
                    music.value && *music.value != 1 && *music.value != 2 ? BST_CHECKED : BST_UNCHECKED);
     setText(IDC_MUSIC_NOTE, valueNote(music));
     window.findingsColumns = findingsColumns();
-    setText(IDC_FINDINGS, findingsText(model, window.findingsColumns));
+    setText(IDC_FINDINGS, installationText(window.installation) + findingsText(model, window.findingsColumns));
+    setText(IDC_INSTALLATION, installationLine(window.installation));
 
     window.fix = oneClickFix(model.analysis());
     // Where the game reads a VirtualStore copy, the same button opens that copy.
@@ -466,6 +471,8 @@ void rearmWatch()
 void load(SettingsModel &&model)
 {
     *window.model = std::move(model);
+    // Read again with the file: a player who fixed the game folder reopens or saves.
+    window.installation = readInstallation(window.model->path(), window.model->path(), systemWine());
     endWait();
     watchFolder();
 }
@@ -581,6 +588,9 @@ void command(int id)
             DestroyWindow(window.dialog);
     } else if (id == IDC_OPEN) {
         openAnother();
+    } else if (id == IDC_SHOW_IN_FOLDER) {
+        // Only shows: no button of the window moves or deletes the player's files.
+        tool::showInFolder(fileToShow(window.installation, window.model->path()));
     } else if (waiting >= 0) {
         refresh();
     }
@@ -759,6 +769,7 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
             setText(IDC_HOTKEY_LABEL + static_cast<int>(row), hotkeyRows[row].label);
         makeTooltips();
         startLayout();
+        window.installation = readInstallation(window.model->path(), window.model->path(), systemWine());
         watchFolder();
         refresh();
         // The first hotkey's Change, not Open..., has the focus: a player

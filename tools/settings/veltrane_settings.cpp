@@ -1,5 +1,6 @@
 // veltrane-settings: the players' window onto Veltrane.ini. Double-clicked,
-// it edits the Veltrane.ini beside itself; given a path, that file. Started
+// it edits the Veltrane.ini beside itself; given a path, that file (given a
+// game folder, the one Veltrane reads there). Started
 // by itself with administrator rights, it makes one save and ends.
 #include "tools/system/tool_platform.h"
 #include "tools/settings/elevated_save.h"

@@ -139,6 +139,40 @@ std::string errorText(std::error_code error);
 /// reads the copy. Nothing elsewhere, where no such copies are made.
 std::optional<std::filesystem::path> virtualStoreCopy(const std::filesystem::path &ini);
 
+/// One entry of a folder as listFolder gives it.
+struct FolderEntry {
+    std::filesystem::path path; ///< the folder's path with the entry's name
+    std::string name;           ///< the name in UTF-8, as displayPath gives it
+    enum class Kind { File, Folder, Other } kind = Kind::Other; ///< links followed
+    std::uint64_t size = 0;                                     ///< for a file
+    std::string why; ///< for Other: a link that loops or leads nowhere, a device, no access
+};
+/// The entries of folder, sorted by name, links followed (never listed
+/// through: a folder's entries are its own). Empty, with the system's words
+/// in why, when the folder cannot be listed. Never throws but for memory.
+std::vector<FolderEntry> listFolder(const std::filesystem::path &folder, std::string &why);
+
+/// Up to count bytes of the regular file at path from offset on (fewer at
+/// its end), never more: a 4 GB file costs what is asked. False, with the
+/// system's words in why, when it is no regular file or cannot be read.
+bool readFileAt(const std::filesystem::path &path, std::uint64_t offset, std::size_t count,
+                std::string &bytes, std::string &why);
+
+/// True when the program runs under Wine (ntdll has wine_get_version).
+bool runningUnderWine();
+
+/// The environment variable's value; nothing when it is not set.
+std::optional<std::string> environmentVariable(const char *name);
+
+/// Under Wine, the DLL override of the registry for dll (without ".dll") as
+/// the executable exeName gets it: its own (AppDefaults) before the
+/// prefix's. Nothing when neither names it, and everywhere but Windows.
+std::optional<std::string> wineRegistryOverride(const std::string &exeName, const std::string &dll);
+
+/// Opens the folder of file in the system's file browser with file
+/// selected. False when it cannot (and always where there is none).
+bool showInFolder(const std::filesystem::path &file);
+
 /// Writes the program's UTF-8 output: as wide text to a console (which
 /// then shows every character its font has), as UTF-8 bytes elsewhere.
 void writeOutput(std::string_view text);

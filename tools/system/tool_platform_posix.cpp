@@ -1,5 +1,6 @@
 #include "tools/system/tool_platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -207,6 +208,102 @@ std::optional<std::filesystem::path> virtualStoreCopy(const std::filesystem::pat
 {
     // Only Windows makes such copies, for programs that run without a manifest.
     return std::nullopt;
+}
+
+std::vector<FolderEntry> listFolder(const std::filesystem::path &folder, std::string &why)
+{
+    std::vector<FolderEntry> entries;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    if (error) {
+        why = error.message();
+        return entries;
+    }
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        FolderEntry entry;
+        entry.path = it->path();
+        entry.name = displayPath(entry.path.filename());
+        struct stat named {};
+        if (stat(entry.path.c_str(), &named) != 0) {
+            // ELOOP for links that loop, ENOENT for one that leads nowhere.
+            entry.why = std::strerror(errno);
+        } else if (S_ISDIR(named.st_mode)) {
+            entry.kind = FolderEntry::Kind::Folder;
+        } else if (S_ISREG(named.st_mode)) {
+            entry.kind = FolderEntry::Kind::File;
+            entry.size = static_cast<std::uint64_t>(named.st_size);
+        } else {
+            entry.why = "not a file (a device, a pipe or a socket)";
+        }
+        entries.push_back(std::move(entry));
+    }
+    if (error)
+        why = error.message();
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
+    return entries;
+}
+
+bool readFileAt(const std::filesystem::path &path, std::uint64_t offset, std::size_t count,
+                std::string &bytes, std::string &why)
+{
+    bytes.clear();
+    // O_NONBLOCK: a pipe named like a DLL must not hold the check up at open.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat named {};
+    if (fstat(descriptor, &named) != 0 || !S_ISREG(named.st_mode)) {
+        why = "not a file";
+        close(descriptor);
+        return false;
+    }
+    const auto size = static_cast<std::uint64_t>(named.st_size);
+    const std::size_t wanted =
+        offset >= size ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset));
+    bytes.resize(wanted);
+    std::size_t got = 0;
+    while (got < wanted) {
+        const ssize_t read =
+            pread(descriptor, bytes.data() + got, wanted - got, static_cast<off_t>(offset + got));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0) {
+            why = std::strerror(errno);
+            close(descriptor);
+            return false;
+        }
+        if (read == 0)
+            break;
+        got += static_cast<std::size_t>(read);
+    }
+    bytes.resize(got);
+    close(descriptor);
+    return true;
+}
+
+bool runningUnderWine()
+{
+    return false;
+}
+
+std::optional<std::string> environmentVariable(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+std::optional<std::string> wineRegistryOverride(const std::string &, const std::string &)
+{
+    // From Linux the prefix's registry is its user.reg, which the installation reads itself.
+    return std::nullopt;
+}
+
+bool showInFolder(const std::filesystem::path &)
+{
+    return false;
 }
 
 void writeOutput(std::string_view text)

@@ -350,6 +350,165 @@ std::optional<std::filesystem::path> virtualStoreCopy(const std::filesystem::pat
     return copy;
 }
 
+namespace {
+
+std::wstring widened(std::string_view text)
+{
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+// The file a link or junction leads to, opened without access to its bytes:
+// a link that loops or leads nowhere fails here, with the system's reason.
+bool followedInformation(const std::filesystem::path &path, BY_HANDLE_FILE_INFORMATION &information,
+                         std::string &why)
+{
+    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        why = errorText(lastError());
+        return false;
+    }
+    const bool got = GetFileInformationByHandle(file, &information) != 0;
+    if (!got)
+        why = errorText(lastError());
+    CloseHandle(file);
+    return got;
+}
+
+} // namespace
+
+std::vector<FolderEntry> listFolder(const std::filesystem::path &folder, std::string &why)
+{
+    std::vector<FolderEntry> entries;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((folder / L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        why = errorText(lastError());
+        return entries;
+    }
+    do {
+        const std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        FolderEntry entry;
+        entry.path = folder / name;
+        entry.name = narrowed(name, CP_UTF8);
+        DWORD attributes = found.dwFileAttributes;
+        std::uint64_t size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        bool known = true;
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            BY_HANDLE_FILE_INFORMATION information{};
+            known = followedInformation(entry.path, information, entry.why);
+            attributes = information.dwFileAttributes;
+            size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+        }
+        if (known) {
+            entry.kind =
+                (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FolderEntry::Kind::Folder : FolderEntry::Kind::File;
+            entry.size = entry.kind == FolderEntry::Kind::File ? size : 0;
+        }
+        entries.push_back(std::move(entry));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
+    return entries;
+}
+
+bool readFileAt(const std::filesystem::path &path, std::uint64_t offset, std::size_t count,
+                std::string &bytes, std::string &why)
+{
+    bytes.clear();
+    // Without FILE_FLAG_BACKUP_SEMANTICS a folder does not open, as wanted.
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        why = errorText(lastError());
+        return false;
+    }
+    LARGE_INTEGER size{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
+        why = "not a file";
+        CloseHandle(file);
+        return false;
+    }
+    const auto total = static_cast<std::uint64_t>(size.QuadPart);
+    const std::size_t wanted =
+        offset >= total ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(count, total - offset));
+    bytes.resize(wanted);
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    std::size_t got = 0;
+    if (wanted > 0 && !SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) {
+        why = errorText(lastError());
+        CloseHandle(file);
+        return false;
+    }
+    while (got < wanted) {
+        DWORD read = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(wanted - got, 1 << 20));
+        if (!ReadFile(file, bytes.data() + got, chunk, &read, nullptr)) {
+            why = errorText(lastError());
+            CloseHandle(file);
+            return false;
+        }
+        if (read == 0)
+            break;
+        got += read;
+    }
+    bytes.resize(got);
+    CloseHandle(file);
+    return true;
+}
+
+bool runningUnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+std::optional<std::string> environmentVariable(const char *name)
+{
+    const std::wstring wideName = widened(name);
+    std::wstring value(32768, L'\0');
+    SetLastError(0);
+    const DWORD length =
+        GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND)
+        return std::nullopt;
+    value.resize(length < value.size() ? length : 0);
+    return narrowed(value, CP_UTF8);
+}
+
+std::optional<std::string> wineRegistryOverride(const std::string &exeName, const std::string &dll)
+{
+    const std::wstring keys[] = {L"Software\\Wine\\AppDefaults\\" + widened(exeName) + L"\\DllOverrides",
+                                 L"Software\\Wine\\DllOverrides"};
+    // Wine also takes "*name", for the DLL wherever it is loaded from.
+    const std::wstring names[] = {widened(dll), L"*" + widened(dll)};
+    for (const std::wstring &key : keys)
+        for (const std::wstring &name : names) {
+            wchar_t value[256];
+            DWORD size = sizeof value;
+            if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, value,
+                             &size) == ERROR_SUCCESS)
+                return narrowed(value, CP_UTF8);
+        }
+    return std::nullopt;
+}
+
+bool showInFolder(const std::filesystem::path &file)
+{
+    // Explorer's own switch selects the file in its folder's window.
+    const std::wstring parameters = L"/select,\"" + file.native() + L"\"";
+    return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", L"explorer.exe", parameters.c_str(),
+                                                   nullptr, SW_SHOWNORMAL)) > 32;
+}
+
 void writeOutput(std::string_view text)
 {
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);

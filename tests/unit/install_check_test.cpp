@@ -1,0 +1,370 @@
+#include "tools/install/installation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "config/supported_host.h"
+#include "tests/unit/pe_maker.h"
+#include "tests/unit/test_paths.h"
+#include "tools/check/check_command.h"
+#include "tools/install/pe_file.h"
+
+namespace veltrane {
+namespace {
+
+using test::makePe;
+using test::PeSpec;
+
+std::string fileBytes(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::string RealLoader = "<real 32-bit loader>";
+const std::string RealLoader64 = "<real 64-bit loader>";
+
+// The files of the game folders below.
+const std::string SupportedExe = makePe({0x14C, false, SupportedEntryPoint, "", "", 0});
+const std::string OtherExe = makePe({0x14C, false, 0x401000, "", "", 0});
+const std::string Exe64 = makePe({0x8664, false, SupportedEntryPoint, "", "", 0});
+const std::string Module = makePe({0x14C, true, 0x1000, "Veltrane", "", 0});
+const std::string Module64 = makePe({0x8664, true, 0x1000, "Veltrane", "", 0});
+// Cut inside its section, version resource and all.
+const std::string ModuleCut = makePe({0x14C, true, 0x1000, "Veltrane", "", 0x300});
+// No version resource, but the module's own words.
+const std::string ModuleByBytes = makePe({0x14C, true, 0x1000, "", "Please use v1.4 English nfsc.exe", 0});
+const std::string OtherPlugin = makePe({0x14C, true, 0x1000, "Widescreen Fix", "", 0});
+const std::string LoaderLike = makePe({0x14C, true, 0x1000, "", "Ultimate ASI Loader", 0});
+const std::string LoaderLike64 = makePe({0x8664, true, 0x1000, "", "ASI Loader", 0});
+const std::string SystemDll = makePe({0x14C, true, 0x1000, "Microsoft DirectInput", "", 0});
+
+struct InstallCase {
+    const char *name;
+    std::map<std::string, std::string> files; ///< path in the game folder ("/" between folders): bytes
+    const char *checked;                      ///< the INI checked, in the game folder
+    InstallState state;
+    int exitStatus;                  ///< veltrane-check's for a clean INI
+    std::vector<std::string> saying; ///< in the findings' titles, texts or the installation line
+};
+
+void PrintTo(const InstallCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class GameFolder : public testing::TestWithParam<InstallCase> {
+  protected:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+
+    // Writes the files under root/game and reads the installation.
+    Installation read(const InstallCase &c)
+    {
+        root = testTempPath("install");
+        std::filesystem::remove_all(root);
+        const std::filesystem::path game = root / "game";
+        std::filesystem::create_directories(game);
+        for (const auto &[name, bytes] : c.files) {
+            const std::filesystem::path path = game / name;
+            std::filesystem::create_directories(path.parent_path());
+            if (bytes == RealLoader || bytes == RealLoader64)
+                std::filesystem::copy_file(std::string(VELTRANE_FIXTURES) + "/asi_loader_2016/" +
+                                               (bytes == RealLoader ? "x86/dinput8.dll" : "x64/dsound.dll"),
+                                           path);
+            else
+                std::ofstream(path, std::ios::binary) << bytes;
+        }
+        return readInstallation(game / c.checked, game / c.checked, WineFacts{});
+    }
+
+    std::filesystem::path root;
+};
+
+std::string everything(const Installation &installation)
+{
+    std::string text = installationLine(installation) + "\n";
+    for (const InstallFinding &f : installation.findings)
+        text += f.title + "\n" + f.what + "\n" + f.evidence + "\n" + f.fix + "\n";
+    return text;
+}
+
+TEST_P(GameFolder, SaysWhetherVeltraneLoadsAndWhy)
+{
+    const InstallCase &c = GetParam();
+    const Installation installation = read(c);
+    const std::string text = everything(installation);
+    EXPECT_EQ(installation.state, c.state) << text;
+    EXPECT_EQ(exitStatusWith(LoadsCleanly, installation), c.exitStatus) << text;
+    for (const std::string &words : c.saying)
+        EXPECT_NE(text.find(words), std::string::npos) << "missing: " << words << "\n" << text;
+    // Every finding carries all four parts.
+    for (const InstallFinding &f : installation.findings)
+        EXPECT_FALSE(f.title.empty() || f.what.empty() || f.evidence.empty() || f.fix.empty()) << text;
+}
+
+const std::string Ini = "[KeysConfig]\r\nRainModeKey = 114\r\n";
+
+// clang-format off
+const InstallCase installCases[] = {
+    {"one copy with the real loader", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
+        {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
+        InstallState::Loads, 0,
+        {"Veltrane will load in this game: nfsc.exe 1.4, loader dinput8.dll, this file read by scripts\\Veltrane.asi."}},
+    {"the new player's folder: wrong game, no loader, three copies",
+        {{"nfsc.exe", OtherExe}, {"Veltrane.asi", Module}, {"scripts/Veltrane.asi", Module},
+         {"scripts/Veltrane - Copy.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
+        InstallState::WillNotLoad, 1,
+        {"Not the supported game executable", "entry point 0x401000", "7,217,152 bytes", "This .exe is not supported.",
+         "No ASI loader", "set to be loaded 3 times",
+         "Veltrane.asi, scripts\\Veltrane - Copy.asi, scripts\\Veltrane.asi",
+         "delete every copy but scripts\\Veltrane.asi"}},
+    {"three copies with the real loader, one under another name",
+        {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader}, {"Veltrane.asi", Module},
+         {"scripts/Veltrane.asi", Module}, {"scripts/hotkeys.asi", ModuleByBytes}, {"scripts/Veltrane.ini", Ini}},
+        "scripts/Veltrane.ini", InstallState::LoadsMoreThanOnce, 3,
+        {"Veltrane is loaded 3 times", "turns on and straight off again", "scripts\\hotkeys.asi",
+         "Veltrane loads 3 times in this game"}},
+    {"another plug-in is no copy", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", LoaderLike},
+        {"scripts/Veltrane.asi", Module}, {"scripts/widescreen.asi", OtherPlugin}, {"scripts/Veltrane.ini", Ini}},
+        "scripts/Veltrane.ini", InstallState::Loads, 0, {"loader dinput8.dll"}},
+    {"a 64-bit game executable", {{"nfsc.exe", Exe64}, {"dinput8.dll", RealLoader}, {"scripts/Veltrane.asi", Module},
+        {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini", InstallState::WillNotLoad, 1,
+        {"Not the supported game executable", "64-bit program cannot load it"}},
+    {"no executable, where the programs looked", {{"dinput8.dll", RealLoader}, {"scripts/Veltrane.asi", Module},
+        {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini", InstallState::WillNotLoad, 1,
+        {"No game executable", "No nfsc.exe (nor any other .exe) in"}},
+    {"another executable of the supported version", {{"game.exe", SupportedExe}, {"dinput8.dll", RealLoader},
+        {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
+        InstallState::Loads, 0, {"game.exe 1.4"}},
+    {"the real 64-bit loader", {{"nfsc.exe", SupportedExe}, {"dsound.dll", RealLoader64},
+        {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
+        InstallState::WillNotLoad, 1, {"The ASI loader is not a 32-bit DLL", "dsound.dll, an ASI loader: 64-bit"}},
+    {"a test-made 64-bit loader", {{"nfsc.exe", SupportedExe}, {"d3d9.dll", LoaderLike64},
+        {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
+        InstallState::WillNotLoad, 1, {"The ASI loader is not a 32-bit DLL"}},
+    {"a DLL under a loader's name that is none", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", SystemDll},
+        {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
+        InstallState::WillNotLoad, 1, {"No ASI loader", "dinput8.dll is there, but it is no ASI loader"}},
+    {"LoadFromScriptsOnly with Veltrane in the game folder", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
+        {"Veltrane.asi", Module}, {"Veltrane.ini", Ini}, {"scripts/global.ini", "[globalsets]\r\nLoadFromScriptsOnly=1\r\n"}},
+        "Veltrane.ini", InstallState::WillNotLoad, 1,
+        {"The loader does not look in the game folder", "LoadFromScriptsOnly=1 in scripts\\global.ini",
+         "move Veltrane.asi and Veltrane.ini into the scripts folder"}},
+    {"the last file that sets a key wins", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
+        {"Veltrane.asi", Module}, {"Veltrane.ini", Ini}, {"dinput8.ini", "LoadFromScriptsOnly=1\n"},
+        {"plugins/global.ini", "LoadFromScriptsOnly = 0\n"}}, "Veltrane.ini", InstallState::Loads, 0,
+        {"this file read by Veltrane.asi"}},
+    {"LoadPlugins=0", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader}, {"dinput8.ini", "[globalsets]\nloadplugins=0\n"},
+        {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
+        InstallState::WillNotLoad, 1, {"The loader is set to load no plug-ins", "set LoadPlugins=1 in dinput8.ini"}},
+    {"a direct subfolder of scripts is searched", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
+        {"scripts/nfsc/Veltrane.asi", Module}, {"scripts/nfsc/Veltrane.ini", Ini}}, "scripts/nfsc/Veltrane.ini",
+        InstallState::Loads, 0, {"read by scripts\\nfsc\\Veltrane.asi"}},
+    {"a subfolder too deep", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
+        {"scripts/mods/hotkeys/Veltrane.asi", Module}, {"scripts/mods/hotkeys/Veltrane.ini", Ini}},
+        "scripts/mods/hotkeys/Veltrane.ini", InstallState::WillNotLoad, 1,
+        {"Veltrane lies too deep", "move Veltrane.asi and Veltrane.ini into scripts"}},
+    {"LoadRecursively reaches deeper", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
+        {"global.ini", "LoadRecursively=1\n"}, {"plugins/mods/hotkeys/Veltrane.asi", Module},
+        {"plugins/mods/hotkeys/Veltrane.ini", Ini}}, "plugins/mods/hotkeys/Veltrane.ini", InstallState::Loads, 0, {}},
+    {"no Veltrane.asi at all", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader}, {"scripts/Veltrane.ini", Ini}},
+        "scripts/Veltrane.ini", InstallState::WillNotLoad, 1, {"No Veltrane.asi", "antivirus"}},
+    {"a copy cut short", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader}, {"scripts/Veltrane.asi", ModuleCut},
+        {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini", InstallState::WillNotLoad, 1,
+        {"A damaged Veltrane.asi", "cut short", "download Veltrane again"}},
+    {"a 0-byte Veltrane.asi", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader}, {"scripts/Veltrane.asi", ""},
+        {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini", InstallState::WillNotLoad, 1,
+        {"A damaged Veltrane.asi", "the file is empty"}},
+    {"a 64-bit copy", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader}, {"scripts/Veltrane.asi", Module64},
+        {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini", InstallState::WillNotLoad, 1,
+        {"Not the 32-bit Veltrane.asi", "a 64-bit DLL"}},
+    {"this file read by no copy", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
+        {"scripts/Veltrane.asi", Module}, {"Veltrane.ini", Ini}}, "Veltrane.ini", InstallState::Loads, 3,
+        {"No copy of Veltrane reads this file", "scripts\\Veltrane.asi reads scripts\\Veltrane.ini, not Veltrane.ini"}},
+    {"a 0-byte loader", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", ""}, {"scripts/Veltrane.asi", Module},
+        {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini", InstallState::WillNotLoad, 1,
+        {"No ASI loader", "dinput8.dll is there, but it is no ASI loader"}},
+    {"a folder named like the loader", {{"nfsc.exe", SupportedExe}, {"dinput8.dll/readme.txt", "x"},
+        {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
+        InstallState::WillNotLoad, 1, {"Skipped dinput8.dll", "It is a folder, not a file.", "No ASI loader"}},
+    {"a header pointing past the end", {{"nfsc.exe", std::string("MZ") + std::string(0x3A, '\0') + "\xff\xff\xff\x7f" + std::string(64, 'x')},
+        {"dinput8.dll", RealLoader}, {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}},
+        "scripts/Veltrane.ini", InstallState::WillNotLoad, 1, {"PE header is missing or lies past the end"}},
+    {"no game: the file alone", {{"Veltrane.ini", Ini}}, "Veltrane.ini", InstallState::NoGame, 0, {"No game here"}},
+    {"the programs beside the file make no game", {{"veltrane-check.exe", OtherExe}, {"Veltrane.asi", Module},
+        {"Veltrane.ini", Ini}}, "Veltrane.ini", InstallState::NoGame, 0, {"No game in this folder"}},
+    {"another program's folder", {{"setup.exe", OtherExe}, {"Veltrane.ini", Ini}}, "Veltrane.ini",
+     InstallState::NoGame, 0, {"No game here"}},
+    {"another executable with plug-ins beside it", {{"game.exe", OtherExe}, {"Veltrane.asi", Module},
+     {"Veltrane.ini", Ini}}, "Veltrane.ini", InstallState::WillNotLoad, 1, {"Not the supported game executable",
+     "game.exe, 512 bytes"}},
+    {"a prefix without the override", {{"pfx/drive_c/Games/NFSC/nfsc.exe", SupportedExe},
+        {"pfx/drive_c/Games/NFSC/dinput8.dll", RealLoader}, {"pfx/drive_c/Games/NFSC/scripts/Veltrane.asi", Module},
+        {"pfx/drive_c/Games/NFSC/scripts/Veltrane.ini", Ini},
+        {"pfx/user.reg", "WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\DllOverrides] 1700000000\n\"d3d9\"=\"native,builtin\"\n"}},
+        "pfx/drive_c/Games/NFSC/scripts/Veltrane.ini", InstallState::WillNotLoad, 1,
+        {"Wine loads its own dinput8.dll", "WINEDLLOVERRIDES=\"dinput8=n,b\" %command%"}},
+    {"a prefix with the override", {{"pfx/drive_c/Games/NFSC/nfsc.exe", SupportedExe},
+        {"pfx/drive_c/Games/NFSC/dinput8.dll", RealLoader}, {"pfx/drive_c/Games/NFSC/scripts/Veltrane.asi", Module},
+        {"pfx/drive_c/Games/NFSC/scripts/Veltrane.ini", Ini},
+        {"pfx/user.reg", "[Software\\\\Wine\\\\DllOverrides] 1700000000\r\n#time=1d\r\n\"dinput8\"=\"native,builtin\"\r\n"}},
+        "pfx/drive_c/Games/NFSC/scripts/Veltrane.ini", InstallState::Loads, 0, {"loader dinput8.dll"}},
+    {"the executable's own setting comes first", {{"pfx/drive_c/Games/NFSC/nfsc.exe", SupportedExe},
+        {"pfx/drive_c/Games/NFSC/dinput8.dll", RealLoader}, {"pfx/drive_c/Games/NFSC/scripts/Veltrane.asi", Module},
+        {"pfx/drive_c/Games/NFSC/scripts/Veltrane.ini", Ini},
+        {"pfx/user.reg", "[Software\\\\Wine\\\\DllOverrides]\n\"dinput8\"=\"native,builtin\"\n"
+                         "[Software\\\\Wine\\\\AppDefaults\\\\nfsc.exe\\\\DllOverrides]\n\"dinput8\"=\"builtin\"\n"}},
+        "pfx/drive_c/Games/NFSC/scripts/Veltrane.ini", InstallState::WillNotLoad, 1,
+        {"sets dinput8 to \"builtin\""}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Installations, GameFolder, testing::ValuesIn(installCases),
+                         [](const testing::TestParamInfo<InstallCase> &info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.name))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+// Under Wine the program asks its own registry and environment.
+TEST(WineOverrides, AreReadAsWineReadsThem)
+{
+    for (const char *value : {"native,builtin", "n,b", "native", "N", " n , b"})
+        EXPECT_TRUE(loadsNativeFirst(value)) << value;
+    for (const char *value : {"builtin,native", "b,n", "builtin", "", "disabled"})
+        EXPECT_FALSE(loadsNativeFirst(value)) << value;
+    EXPECT_EQ(environmentOverride("d3d9,dinput8=n,b;dsound=b", "dinput8"), "n,b");
+    EXPECT_EQ(environmentOverride("dsound=b;*DINPUT8=native", "dinput8"), "native");
+    EXPECT_EQ(environmentOverride("dinput8.dll.bak=n", "dinput8"), std::nullopt);
+    EXPECT_EQ(environmentOverride("", "dinput8"), std::nullopt);
+}
+
+// A PE reader that never trusts a header: each hostile file is read in a
+// few bounded reads, and what it says is named.
+TEST(PeReader, IsBoundedWhateverTheHeadersSay)
+{
+    struct Hostile {
+        const char *name;
+        std::string bytes;
+        const char *problem;
+    };
+    std::string manySections = makePe({});
+    test::put16(manySections, 0x86, 0xFFFF);
+    std::string hugeExports = makePe({});
+    test::put32(hugeExports, 0x98 + 96, 0x1000); // the export directory at the section's start
+    std::string loopingResources = makePe({0x14C, true, 0x1000, "Veltrane", "", 0});
+    test::put32(loopingResources, 0x200 + 0x18 + 20, 0x80000000); // the type's directory points to the root
+    const Hostile cases[] = {
+        {"empty", "", "the file is empty"},
+        {"no MZ", std::string(4096, 'A'), "no MZ header"},
+        {"PE offset past the end",
+         std::string("MZ") + std::string(0x3A, '\0') + std::string("\x00\x00\x00\x40", 4), "past the end"},
+        {"cut in the section table", makePe({0x14C, true, 0x1000, "", "", 0x190}), "section table"},
+        {"65535 sections", manySections, "section table"},
+        {"cut in its data", makePe({0x14C, true, 0x1000, "Veltrane", "", 0x280}), "cut short"},
+        {"exports said to be everywhere", hugeExports, ""},
+        {"resources that loop", loopingResources, ""},
+    };
+    for (const Hostile &c : cases) {
+        std::size_t reads = 0, bytesRead = 0;
+        const ReadAt read = [&](std::uint64_t offset, std::size_t count, std::string &bytes) {
+            ++reads;
+            bytesRead += count;
+            bytes = offset < c.bytes.size() ? c.bytes.substr(offset, count) : std::string();
+            return true;
+        };
+        const PeFile file = readPeFile(c.bytes.size(), read);
+        EXPECT_NE(file.problem.find(c.problem), std::string::npos) << c.name << ": " << file.problem;
+        EXPECT_LT(reads, 1200u) << c.name;
+        EXPECT_LT(bytesRead, 1u << 20) << c.name;
+    }
+}
+
+TEST(PeReader, ReadsWhatAFileSaysOfItself)
+{
+    const auto readOf = [](const std::string &bytes) {
+        return readPeFile(bytes.size(), [&bytes](std::uint64_t offset, std::size_t count, std::string &out) {
+            out = offset < bytes.size() ? bytes.substr(offset, count) : std::string();
+            return true;
+        });
+    };
+    const PeFile module = readOf(Module);
+    EXPECT_TRUE(module.pe && module.whole && module.dll && module.is32Bit());
+    EXPECT_EQ(module.productName, "Veltrane");
+    const PeFile exe = readOf(Exe64);
+    EXPECT_TRUE(exe.is64Bit() && !exe.dll);
+    EXPECT_EQ(exe.entryPoint, SupportedEntryPoint);
+    // The real loader: no version resource, recognised by the text it carries.
+    const std::string loader = fileBytes(std::string(VELTRANE_FIXTURES) + "/asi_loader_2016/x86/dinput8.dll");
+    const PeFile real = readOf(loader);
+    EXPECT_TRUE(real.pe && real.whole && real.dll && real.is32Bit());
+    EXPECT_EQ(real.productName, "");
+    const ReadAt read = [&loader](std::uint64_t offset, std::size_t count, std::string &out) {
+        out = offset < loader.size() ? loader.substr(offset, count) : std::string();
+        return true;
+    };
+    EXPECT_TRUE(fileContains(loader.size(), read, {"This library isn't supported"}, 16u << 20));
+    EXPECT_FALSE(fileContains(loader.size(), read, {"Please use v1.4 English nfsc.exe"}, 16u << 20));
+}
+
+// A game folder whose plug-ins the tests put in place, removed at the end.
+struct MadeGame {
+    MadeGame() : game(testTempPath("install"))
+    {
+        std::filesystem::remove_all(game);
+        std::filesystem::create_directories(game / "scripts");
+        std::ofstream(game / "nfsc.exe", std::ios::binary) << SupportedExe;
+        std::ofstream(game / "dinput8.dll", std::ios::binary) << LoaderLike;
+        std::ofstream(game / "scripts" / "Veltrane.asi", std::ios::binary) << Module;
+    }
+    ~MadeGame()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(game, ignored);
+    }
+    Installation read() const { return readInstallation(game / "scripts" / "Veltrane.ini", {}, WineFacts{}); }
+    const std::filesystem::path game;
+};
+
+// A DLL of 4 GB (sparse where the disk allows) under a loader's name costs a
+// few bounded reads: its headers, and its first 16 MB searched for the texts.
+TEST(GameFolderFiles, AHugeFileIsReadBounded)
+{
+    const MadeGame made;
+    std::ofstream(made.game / "d3d9.dll", std::ios::binary) << OtherPlugin;
+    std::error_code failed;
+    std::filesystem::resize_file(made.game / "d3d9.dll", (std::uint64_t(4) << 30) + 1, failed);
+    if (failed)
+        GTEST_SKIP() << "this system makes no file of 4 GB here: " << failed.message();
+    const Installation installation = made.read();
+    EXPECT_EQ(installation.state, InstallState::Loads) << everything(installation);
+    EXPECT_EQ(installation.loader.filename(), "dinput8.dll");
+}
+
+// Links that loop where a copy would be are skipped, not followed for ever.
+TEST(GameFolderFiles, LinksThatLoopAreSkipped)
+{
+    const MadeGame made;
+    std::error_code failed;
+    std::filesystem::create_symlink("b.asi", made.game / "scripts" / "a.asi", failed);
+    if (!failed)
+        std::filesystem::create_symlink("a.asi", made.game / "scripts" / "b.asi", failed);
+    if (failed)
+        GTEST_SKIP() << "this system makes no symbolic links here: " << failed.message();
+    const Installation installation = made.read();
+    EXPECT_EQ(installation.state, InstallState::Loads) << everything(installation);
+    EXPECT_EQ(installation.loadedCopies(), 1u);
+}
+
+} // namespace
+} // namespace veltrane
