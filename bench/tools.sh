@@ -40,7 +40,7 @@ EOF
 # One run: seconds and peak kilobytes, from GNU time.
 measure() {
     /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1 || true
-    cat "$work/time"
+    tail -n 1 "$work/time"
 }
 
 printf '%-14s %-6s %9s %11s %9s   %s\n' shape what seconds "peak MiB" "x file" goal

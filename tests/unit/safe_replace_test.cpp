@@ -659,6 +659,73 @@ TEST(SafeReplaceTest, SavesOnThreadsEachLeaveAWholeFile)
 #endif
 
 #ifdef _WIN32
+// A file another program holds open without delete sharing (the game, a
+// scan) cannot be replaced: after a short wait that is what both programs
+// say, never that administrator rights are needed.
+TEST(SafeReplaceTest, AFileHeldOpenIsInUseNotDenied)
+{
+    Place place;
+    writeFile(place.target, Old);
+    const HANDLE held = CreateFileW(place.target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::string error;
+    EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), ReplaceOutcome::InUse) << error;
+    EXPECT_NE(error.find("Veltrane.ini is open in another program (the game?)"), std::string::npos) << error;
+    std::ostringstream out;
+    EXPECT_EQ(runCheckTool({"--set", "SkipNIS=1", tool::argumentFromPath(place.target)}, out), UsageError);
+    EXPECT_NE(out.str().find("is open in another program"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("administrator"), std::string::npos) << out.str();
+    CloseHandle(held);
+    EXPECT_EQ(readFile(place.target), Old);
+    EXPECT_EQ(place.strays(), std::vector<std::string>());
+}
+
+// A file held exclusively cannot be read: the check says so with the
+// system's reason and a status that is not success.
+TEST(SafeReplaceTest, AFileHeldExclusivelyIsUnreadableNotMissing)
+{
+    Place place;
+    writeFile(place.target, Old);
+    const HANDLE held = CreateFileW(place.target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::ostringstream out;
+    const int status = runCheckTool({tool::argumentFromPath(place.target)}, out);
+    CloseHandle(held);
+    EXPECT_EQ(status, LoadsWithFindings) << out.str();
+    EXPECT_NE(out.str().find("Cannot read"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("No file"), std::string::npos) << out.str();
+}
+
+// A hold left by a thread that ended without letting go (as a killed
+// program's) is taken by the next save at once.
+TEST(SafeReplaceTest, AnAbandonedHoldNeverBlocksTheNext)
+{
+    Place place;
+    writeFile(place.target, Old);
+    static fs::path target;
+    target = place.target;
+    const HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void *) -> DWORD {
+            tool::SaveLock lock;
+            tool::lockSaving(target, lock, std::chrono::milliseconds(0));
+            lock.handle = -1; // ends holding it, never released
+            return 0;
+        },
+        nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    std::string error;
+    FileSteps steps = realFileSteps();
+    steps.lock = [](const fs::path &file, tool::SaveLock &lock) {
+        return tool::lockSaving(file, lock, std::chrono::milliseconds(100));
+    };
+    EXPECT_EQ(replaceFileSafely(place.target, New, steps, error), ReplaceOutcome::Replaced) << error;
+}
+
 // What a player set in the file's Properties stays: Hidden here.
 TEST(SafeReplaceTest, TheFilesAttributesAreKept)
 {

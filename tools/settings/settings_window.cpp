@@ -4,11 +4,11 @@
 #include <optional>
 #include <vector>
 
-#include "tools/system/safe_replace.h"
 #include "tools/settings/elevated_save.h"
 #include "tools/settings/settings_ids.h"
 #include "tools/settings/settings_open.h"
 #include "tools/settings/settings_text.h"
+#include "tools/system/safe_replace.h"
 
 namespace veltrane::gui {
 namespace {
@@ -299,7 +299,12 @@ bool save()
         [[fallthrough]];
     case SaveOutcome::WriteFailed:
     case SaveOutcome::ReadOnly:
-        ask(L"Not saved: " + widened(error) + L"\n\nThe file is as it was.", MB_OK | MB_ICONERROR);
+    case SaveOutcome::InUse:
+        // A new file the save could not remove is named in error, and is there too.
+        ask(L"Not saved: " + widened(error) +
+                (model.leftover().empty() ? L"\n\nThe file is as it was."
+                                          : L"\n\nThe file itself is as it was, but not its folder."),
+            MB_OK | MB_ICONERROR);
         window.note = L"Not saved.";
         break;
     case SaveOutcome::ElevationCancelled:
