@@ -241,7 +241,13 @@ std::vector<std::filesystem::path> interruptedSavesBeside(const std::filesystem:
 std::error_code writeNewFile(const std::filesystem::path &folder, const std::string &stem,
                              std::string_view bytes, std::filesystem::path &made)
 {
-    const FileSteps steps = realFileSteps();
+    // Named by its stem, so that what it is for shows in a listing of the folder.
+    FileSteps steps = realFileSteps();
+    steps.temporaryName = [](const std::filesystem::path &named, unsigned) {
+        std::filesystem::path name = named;
+        name += "-" + randomTag();
+        return name;
+    };
     tool::NewFile file;
     std::error_code failed = createFresh(folder / stem, steps, file, made);
     if (!failed)

@@ -80,8 +80,8 @@ bool isInterruptedSaveName(const std::filesystem::path &name);
 /// file there that did not end (at most a few are named).
 std::vector<std::filesystem::path> interruptedSavesBeside(const std::filesystem::path &file);
 
-/// Writes bytes to a new file of a unique name in folder, made like the
-/// safe replace's (never through an existing name); its path in made.
+/// Writes bytes to a new file of a unique name in folder ("<stem>-<hex>"),
+/// made like the safe replace's (never through an existing name); its path in made.
 std::error_code writeNewFile(const std::filesystem::path &folder, const std::string &stem,
                              std::string_view bytes, std::filesystem::path &made);
 
