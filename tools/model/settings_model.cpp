@@ -88,9 +88,16 @@ bool SettingsModel::load(const std::filesystem::path &path, std::string &error, 
         error = "Cannot read " + shown + ": " + tool::errorText(unread) + ".";
         return false;
     }
+    // The first document comes from the module's own reading of the file
+    // where the tools run on Windows; after an edit, from the same rules on
+    // bytes. Made before the model keeps its two copies of the bytes, so the
+    // parse's own copy never adds to them.
+    IniDocument document;
+    if (!tool::readAsModule(path, bytes, document))
+        document = moduleDocument(bytes);
     start(path, std::move(bytes), true);
-    // Made when first asked for: --set edits without it, and its check reads the edited bytes.
-    readAsModulePending = true;
+    parsed = std::move(document);
+    parsedStale = false;
     return true;
 }
 
@@ -106,7 +113,6 @@ void SettingsModel::start(const std::filesystem::path &path, std::string bytes, 
     // A file not yet on disk holds nothing there: "new from sample" has something to save.
     saved = existsOnDisk ? current : std::string();
     existedOnDisk = existsOnDisk;
-    readAsModulePending = false;
     lastLeftover.clear();
     findPlace();
     changed();
@@ -131,10 +137,7 @@ void SettingsModel::changed()
 const IniDocument &SettingsModel::parsedNow() const
 {
     if (parsedStale) {
-        // Where the tools run on Windows, the bytes as read are parsed by
-        // the module's very own reading of the file; an edit by the same rules.
-        if (!(readAsModulePending && tool::readAsModule(filePath, current, parsed)))
-            parsed = moduleDocument(current);
+        parsed = moduleDocument(current);
         parsedStale = false;
     }
     return parsed;
@@ -229,7 +232,6 @@ bool SettingsModel::set(std::string_view key, std::int32_t value, std::string &e
     if (!edited)
         return false;
     current = std::move(*edited);
-    readAsModulePending = false;
     changed();
     return true;
 }

@@ -143,8 +143,6 @@ class SettingsModel {
     // to analyse, and the edits of --set never ask.
     mutable IniDocument parsed;
     mutable bool parsedStale = true;
-    // The first document comes from the module's own reading of the file, when first asked for.
-    bool readAsModulePending = false;
     std::filesystem::path lastLeftover;
     mutable Analysis findings;
     mutable bool findingsStale = true;
