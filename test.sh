@@ -15,31 +15,45 @@ veltrane_build "$root"
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
-# ctest with its output kept for the summary; fails the script as ctest does.
+# ctest on one tree through tests/ctest_account.sh, its output kept for the
+# closing account; fails the script as ctest does.
 run_ctest() {
-    local log=$1
-    shift
-    ctest "$@" --output-on-failure 2>&1 | tee "$logs/$log"
+    local log=$1 tree=$2
+    shift 2
+    "$root/tests/ctest_account.sh" "$tree" "$@" 2>&1 | tee "$logs/$log"
     return "${PIPESTATUS[0]}"
 }
 
-# One line of the closing account: how many tests of a ctest log ran and
-# how many were skipped; the sums go to the totals line.
+# How many programs of a log's tree ctest skipped whole, for the check that
+# every program of the shipped build ran.
+unrun_in() {
+    sed -n 's/^Programs never run in .*: \([0-9]*\)$/\1/p' "$logs/$1" | tail -n 1
+}
+
+# One line of the closing account: how many tests of a tree ran and how many
+# were skipped, each test of the unit suite counted, and every skip with its
+# reason; the sums go to the totals line.
 passed=0 skipped=0
 report() {
-    local label=$1 log=$logs/$2 total skips
-    total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
-    skips=$(grep -c '(Skipped)$' "$log" || true)
-    passed=$((passed + total - skips)) skipped=$((skipped + skips))
-    echo "$label: $((total - skips)) ran, $skips skipped"
+    local label=$1 log=$logs/$2 line ran skips
+    line=$(grep '^Tests of .*: [0-9]* ran, [0-9]* skipped$' "$log" | tail -n 1) || true
+    if [ -z "$line" ]; then
+        echo "FAIL: the $2 log says nothing of what ran" >&2
+        exit 1
+    fi
+    ran=$(sed 's/.*: \([0-9]*\) ran, .*/\1/' <<<"$line")
+    skips=$(sed 's/.* ran, \([0-9]*\) skipped$/\1/' <<<"$line")
+    passed=$((passed + ran)) skipped=$((skipped + skips))
+    echo "$label: $ran ran, $skips skipped"
+    grep '^Skipped: ' "$log" | sed 's/^/  /' || true
 }
 
 echo "== Native unit tests"
-run_ctest native --test-dir "$root/build/native" -j"$(nproc)"
+run_ctest native "$root/build/native" -j"$(nproc)"
 
 echo "== Windows tests, 64-bit build, under 64-bit Wine"
 veltrane_wine_env 64
-run_ctest windows64 --test-dir "$root/build/windows64"
+run_ctest windows64 "$root/build/windows64"
 
 echo "== The emulated PC's own checks (scripts/pc32)"
 "$root/tests/pc32/pc32_test.sh" "$root" | tee "$logs/pc32"
@@ -71,13 +85,14 @@ if [ -z "$tested_sha" ] || [ "$tested_sha" != "$zipped_sha" ] || [ "$tested_sha"
     echo "FAIL: the 32-bit tests did not load the Veltrane.asi of the release zip" >&2
     exit 1
 fi
-if grep -q '(Skipped)$' "$logs/windows32"; then
-    echo "FAIL: 32-bit Windows tests were skipped $where32" >&2
+if [ "$(unrun_in windows32)" != 0 ]; then
+    echo "FAIL: 32-bit Windows programs were skipped $where32" >&2
     exit 1
 fi
 
 echo "== Unit suite under AddressSanitizer+UBSan and ThreadSanitizer"
-"$root/tests/sanitize.sh"
+"$root/tests/sanitize.sh" 2>&1 | tee "$logs/sanitize"
+[ "${PIPESTATUS[0]}" = 0 ] || exit 1
 
 echo "== Fuzz targets, bounded runs"
 "$root/tests/fuzz/run.sh"
@@ -95,6 +110,10 @@ if [ -n "${why32:-}" ]; then
 fi
 echo "  $shipped"
 echo "scripts/pc32 checks: $pc32_checks ran"
-echo "sanitizer builds (ASan+UBSan, TSan), bounded fuzz runs, release rebuilt and compared: passed"
+# The sanitizer builds run the native suite again, each in one program: its
+# own count, skips named.
+echo "sanitizer builds, the native unit suite again (ASan+UBSan; TSan): $(sed -n 's/^Test account: //p' "$logs/sanitize" | paste -sd';' - | sed 's/;/; /g')"
+sed -n 's/^Skipped test /  Skipped: /p' "$logs/sanitize"
+echo "bounded fuzz runs, release rebuilt and compared: passed"
 echo "All tests passed."
-echo "ctest: $passed passed, 0 failed, $skipped skipped"
+echo "Tests, each of the unit suites counted: $passed passed, 0 failed, $skipped skipped"

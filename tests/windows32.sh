@@ -26,4 +26,5 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # ctest would wait for the end of that test's output for ever. wineboot
 # starts them here, on /dev/null.
 "$VELTRANE_WINE" wineboot >/dev/null 2>&1 </dev/null
-ctest --test-dir "$root/build/windows" -j"$(nproc)" --output-on-failure "$@"
+# Its last line counts each test of the unit suite and every skip.
+"$root/tests/ctest_account.sh" "$root/build/windows" -j"$(nproc)" "$@"

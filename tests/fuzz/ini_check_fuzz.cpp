@@ -13,7 +13,7 @@
 
 #include "tools/check/check_report.h"
 #include "tools/ini/ini_findings.h"
-#include "tools/ini/ini_text.h"
+#include "tools/ini/ini_text.h" // moduleDocument only: the quotes are checked apart from its escaping
 
 namespace {
 
@@ -98,9 +98,37 @@ std::size_t shownAsItIs(std::string_view text, std::size_t at)
     const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
     if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         return 0;
-    if (code < 0xA0 || (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069))
+    // C1 controls; the marks that turn text around (U+061C, U+200E, U+200F,
+    // U+202A-U+202E, U+2066-U+2069); the line and paragraph separators; and
+    // the byte order mark, a character no one sees.
+    if (code < 0xA0 || code == 0x061C || code == 0x200E || code == 0x200F ||
+        (code >= 0x2028 && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF)
         return 0;
     return length;
+}
+
+// A line of the file as a finding must quote it: without a final CR, every
+// character the terminal shows as it is kept (but the quote's own '"' and
+// '\\'), every other byte as \xHH, counted as four; cut after 60 with "...".
+std::string expectedQuote(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    std::string quote;
+    std::size_t characters = 0, at = 0;
+    for (; at < line.size() && characters < 60; ++characters) {
+        const std::size_t length = line[at] == '"' || line[at] == '\\' ? 0 : shownAsItIs(line, at);
+        if (length > 0) {
+            quote.append(line.substr(at, length));
+            at += length;
+            continue;
+        }
+        static const char hex[] = "0123456789ABCDEF";
+        const auto byte = static_cast<unsigned char>(line[at++]);
+        quote += {'\\', 'x', hex[byte >> 4], hex[byte & 15]};
+        characters += 3;
+    }
+    return at < line.size() ? quote + "..." : quote;
 }
 
 void checkPrintable(std::string_view output)
@@ -136,12 +164,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(finding.moduleLine <= lines.module.size(), "the module's line exists");
         check(finding.line <= lines.editor.size(), "the editor's line exists");
         if (finding.kind == FindingKind::EditorLineBreak) {
-            check(finding.shown == escapedLine(lines.editor[finding.line - 1]),
+            check(finding.shown == expectedQuote(lines.editor[finding.line - 1]),
                   "the quote is the editor's line");
-            check(finding.line >= lines.moduleStartsAt[finding.moduleLine - 1],
+            check(finding.line >= lines.moduleStartsAt[finding.moduleLine - 1] &&
+                      (finding.moduleLine == lines.module.size() ||
+                       finding.line < lines.moduleStartsAt[finding.moduleLine]),
                   "the line lies in the module's");
         } else {
-            check(finding.shown == escapedLine(lines.module[finding.moduleLine - 1]),
+            check(finding.shown == expectedQuote(lines.module[finding.moduleLine - 1]),
                   "the quote is the module's line");
             check(finding.line == lines.moduleStartsAt[finding.moduleLine - 1],
                   "the line is where the editor shows it");

@@ -6,8 +6,10 @@
 // Input: byte 0 picks the setting (its low bits) and how the value is made:
 // with bit 7 clear, byte 1 gives a value the tools accept for that setting and
 // the file starts at byte 2; with bit 7 set, bytes 1-4 are any 32-bit value
-// and the file starts at byte 5.
+// and the file starts at byte 5. The same input is also read as a typed
+// request (KEY=VALUE) up to its first line feed, with the file after it.
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <string_view>
 
 #include "config/config_file.h"
+#include "config/ini_document.h"
 #include "config/settings.h"
 #include "tools/ini/ini_edit.h"
 #include "tools/ini/ini_text.h"
@@ -80,14 +83,95 @@ bool addsWholeLines(std::string_view before, std::size_t at, std::string_view ad
     return at == before.size() && (added.front() == '\n' || added.substr(0, 2) == "\r\n");
 }
 
+bool sameLetters(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The line of text holding offset at: from after the line feed before it up
+// to its own line feed (or the end).
+std::string_view lineAround(std::string_view text, std::size_t at)
+{
+    const std::size_t start = at == 0 ? 0 : text.rfind('\n', at - 1) + 1; // npos + 1 is 0
+    const std::size_t feed = std::min(text.find('\n', at), text.size());
+    return text.substr(start, feed - start);
+}
+
+// The section the module puts the line at offset at in: the last header
+// before it, "" when none.
+std::string_view sectionAt(std::string_view text, std::size_t at)
+{
+    std::string_view section;
+    for (std::size_t start = 0; start < at;) {
+        const std::size_t feed = std::min(text.find('\n', start), text.size());
+        const IniLine line = readIniLine(text.substr(start, feed - start));
+        if (line.kind == IniLine::Kind::Header && feed < at)
+            section = line.name;
+        start = feed + 1;
+    }
+    return section;
+}
+
+// The two shapes the edit may refuse, by the words its reason must hold: text
+// in UTF-16, or no header before the first byte 0x1A, which cuts a line that
+// is not blank (no new section can go before a header, nor after that line).
+const char *refusalShape(std::string_view bytes)
+{
+    if (looksLikeUtf16(bytes))
+        return "UTF-16";
+    const std::size_t stop = bytes.find('\x1A');
+    if (stop == std::string_view::npos || stop == 0 || bytes[stop - 1] == '\n')
+        return nullptr;
+    const std::size_t lastStart = bytes.rfind('\n', stop - 1) + 1; // npos + 1 is 0
+    if (readIniLine(bytes.substr(lastStart, stop - lastStart)).kind == IniLine::Kind::Blank)
+        return nullptr;
+    for (std::size_t start = 0; start < stop;) {
+        const std::size_t feed = std::min(bytes.find('\n', start), stop);
+        const IniLine line = readIniLine(bytes.substr(start, feed - start));
+        // A key line before any header is in no section: it does not count.
+        if (line.kind == IniLine::Kind::Header)
+            return nullptr;
+        start = feed + 1;
+    }
+    return "Ctrl+Z byte (0x1A)";
+}
+
+// Text added by the edit: blank lines, at most the setting's header, and
+// exactly one line for the setting.
+void checkAddedLines(std::string_view added, const SettingLookup &setting)
+{
+    int keys = 0, headers = 0;
+    for (std::size_t start = 0; start < added.size();) {
+        const std::size_t feed = std::min(added.find('\n', start), added.size());
+        const IniLine line = readIniLine(added.substr(start, feed - start));
+        if (line.kind == IniLine::Kind::Header) {
+            check(sameLetters(line.name, setting.section), "an added header is the setting's section");
+            ++headers;
+        } else if (line.kind == IniLine::Kind::Key) {
+            check(line.name == setting.key, "an added line is the setting's");
+            ++keys;
+        }
+        start = feed + 1;
+    }
+    check(keys == 1 && headers <= 1, "one line added, with its header at most");
+}
+
 void checkEdit(std::string_view before, const SettingLookup &setting, std::int32_t value)
 {
     std::string error;
     const std::optional<std::string> edited = applyEdit(before, {&setting, value}, error);
+    const char *shape = refusalShape(before);
     if (!edited) {
-        check(!error.empty(), "a refusal says why");
+        check(shape != nullptr, "the edit refuses only UTF-16 and a Ctrl+Z line with no header");
+        check(error.find(shape) != std::string::npos, "a refusal gives its reason");
         return;
     }
+    check(shape == nullptr, "the edit refuses UTF-16 and a Ctrl+Z line with no header");
     const std::string_view after = *edited;
 
     const IniDocument was = moduleDocument(before);
@@ -117,6 +201,10 @@ void checkEdit(std::string_view before, const SettingLookup &setting, std::int32
     if (oldPart.find('\n') == std::string_view::npos && newPart.find('\n') == std::string_view::npos) {
         check(n - tail <= readable, "nothing from the first byte 0x1A on changes");
         check(countOf(oldPart, '\r') == countOf(newPart, '\r'), "an edited line gains or loses no CR");
+        const IniLine line = readIniLine(lineAround(before.substr(0, readable), prefix));
+        check(line.kind == IniLine::Kind::Key && line.name == setting.key &&
+                  sameLetters(sectionAt(before, prefix), setting.section),
+              "only the setting's own line changes");
         return;
     }
     check(oldPart.empty() && m > n, "bytes outside the edited line stay");
@@ -124,9 +212,30 @@ void checkEdit(std::string_view before, const SettingLookup &setting, std::int32
     const std::size_t added = m - n;
     const std::size_t lowest = n - std::min(suffix, n);
     bool found = false;
-    for (std::size_t at = lowest; at <= prefix && !found; ++at)
+    std::size_t at = lowest;
+    for (; at <= prefix && !found; ++at)
         found = at <= readable && addsWholeLines(before, at, after.substr(at, added));
     check(found, "added text is whole lines, added where the module reads, splitting none");
+    checkAddedLines(after.substr(at - 1, added), setting);
+}
+
+// A typed request is accepted only within the setting's range, and then
+// edits the file as any value does.
+void checkRequest(std::string_view typed, std::optional<std::string_view> file)
+{
+    const std::string request(typed);
+    std::string error;
+    if (const auto edit = parseEditRequest(request, error)) {
+        const bool hotkey = std::string_view(edit->setting->section) == "KeysConfig";
+        const bool music = std::string_view(edit->setting->key) == "MusicToSkip";
+        check(hotkey ? edit->value >= 1 && edit->value <= 254
+                     : edit->value >= (music ? 1 : 0) && edit->value <= (music ? 2 : 1),
+              "a request is accepted only within its range");
+        if (file)
+            checkEdit(*file, *edit->setting, edit->value);
+    } else {
+        check(!error.empty(), "a refused request says why");
+    }
 }
 
 } // namespace
@@ -152,17 +261,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     checkEdit(std::string_view(reinterpret_cast<const char *>(data) + header, size - header), setting, value);
 
-    // The request as a player types it: accepted only within the setting's range.
-    const std::string request(reinterpret_cast<const char *>(data), std::min<std::size_t>(size, 40));
-    std::string error;
-    if (const auto edit = parseEditRequest(request, error)) {
-        const bool hotkey = std::string_view(edit->setting->section) == "KeysConfig";
-        const bool music = std::string_view(edit->setting->key) == "MusicToSkip";
-        check(hotkey ? edit->value >= 1 && edit->value <= 254
-                     : edit->value >= (music ? 1 : 0) && edit->value <= (music ? 2 : 1),
-              "a request is accepted only within its range");
-    } else {
-        check(!error.empty(), "a refused request says why");
-    }
+    // The request as a player types it: the first 40 bytes; and, when a line
+    // feed ends one before that, the request before it, carried through to
+    // the file after it as --set does.
+    const std::string_view input(reinterpret_cast<const char *>(data), size);
+    checkRequest(input.substr(0, 40), {});
+    const std::size_t feed = input.substr(0, 40).find('\n');
+    if (feed != std::string_view::npos)
+        checkRequest(input.substr(0, feed), input.substr(feed + 1));
     return 0;
 }

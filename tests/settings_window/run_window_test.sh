@@ -20,13 +20,17 @@ mkdir -p "$work"
 # 150 %) and what the driver does there. The whole test runs on the first,
 # whose picture is the README's; on the others the window must fit too. On
 # the last, the window as laid out is taller than the work area, so it must
-# open cut to it.
+# open cut to it. On each, the driver first reads back the scaling and the
+# taskbar and fails without them.
 displays=(
     "1280x720 96 all"
     "1366x768 120 layout"
     "1920x1080 144 layout"
-    "1280x720 120 layout"
+    "1280x720 120 cut"
 )
+# VELTRANE_WINDOW_TEST_SABOTAGE=scaling sets every display to 96 dpi, to see
+# the test fail when its scaling cannot be set.
+sabotage=${VELTRANE_WINDOW_TEST_SABOTAGE:-}
 
 xvfb=
 stop_display() {
@@ -62,14 +66,20 @@ for display in "${displays[@]}"; do
     [ -s "$out/display" ] || { echo "FAIL: Xvfb did not start: $(cat "$out/xvfb.log")" >&2; exit 1; }
     export DISPLAY=":$(head -n 1 "$out/display")"
 
-    # The virtual desktop and the scaling, read by Wine's programs as they start.
+    # The virtual desktop and the scaling, read by Wine's programs as they
+    # start. The driver reads back what they made of it.
+    set_dpi=$dpi
+    [ "$sabotage" = scaling ] && set_dpi=96
     printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
         '[HKEY_CURRENT_USER\Software\Wine\Explorer]' '"Desktop"="Default"' '' \
         '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]' "\"Default\"=\"$size\"" '' \
         '[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops\Default]' '"EnableShell"=dword:00000001' '' \
-        '[HKEY_CURRENT_USER\Control Panel\Desktop]' "\"LogPixels\"=dword:$(printf %08x "$dpi")" '' \
+        '[HKEY_CURRENT_USER\Control Panel\Desktop]' "\"LogPixels\"=dword:$(printf %08x "$set_dpi")" '' \
         >"$out/display.reg"
-    "$emulator" regedit /S "$out/display.reg" || true
+    if ! "$emulator" regedit /S "$out/display.reg"; then
+        echo "FAIL: regedit did not take the display's settings" >&2
+        status=1
+    fi
     end_wine
     # Wine draws the title bar's buttons with its Marlett font (Debian's
     # fonts-wine), which this Wine finds only in the prefix's own Fonts.
@@ -81,9 +91,9 @@ for display in "${displays[@]}"; do
     echo "== $size at $((dpi * 100 / 96)) %"
     run=0
     if [ "$what" = all ]; then
-        "$emulator" "$driver" "$settings" "$fixtures" "$work" || run=$?
+        "$emulator" "$driver" "$settings" "$fixtures" "$work" "$dpi" all || run=$?
     else
-        "$emulator" "$driver" "$settings" "$fixtures" "$out" layout || run=$?
+        "$emulator" "$driver" "$settings" "$fixtures" "$out" "$dpi" "$what" || run=$?
     fi
     end_wine
     stop_display

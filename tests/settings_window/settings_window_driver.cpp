@@ -2,16 +2,23 @@
 // window's own controls: clicks are posted BM_CLICKs, a key press is a
 // WM_KEYDOWN posted to the focused button, and every check reads what the
 // window shows or what it wrote to disk.
-//   settings_window_driver SETTINGS_EXE FIXTURES WORK [layout]
-// Leaves WORK/window.bmp, the window as it looked with two hotkeys on one key.
-// With "layout", it only checks that the window lies inside the screen's work
-// area (the script runs it on each display size) and leaves WORK/layout.bmp.
+//   settings_window_driver SETTINGS_EXE FIXTURES WORK DPI all|layout|cut
+// On every display (the script runs it on each size and scaling) it first
+// reads back the scaling (DPI) and the taskbar the display should have, then
+// checks the window's layout: every control inside the client area and the
+// work area, none on another; with "cut", the window cut to the work area.
+// Leaves WORK/layout.bmp. With "all", the whole test follows, which leaves
+// WORK/window.bmp, the window as it looked with two hotkeys on one key.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/settings_window/window_capture.h"
 #include "tools/settings/settings_ids.h"
@@ -172,6 +179,17 @@ class Session {
         GetWindowTextW(dialog, buffer, 512);
         return narrow(buffer);
     }
+    // A title that starts with "*": changes not saved. No title says neither.
+    bool unsaved() const
+    {
+        const std::string now = title();
+        return !now.empty() && now.front() == '*';
+    }
+    bool saved() const
+    {
+        const std::string now = title();
+        return !now.empty() && now.front() != '*';
+    }
     // Posted, not sent: a click that opens a box would otherwise wait for it.
     void click(int id) const { PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
     // The focus moved by the dialog manager, as Tab would move it.
@@ -232,31 +250,123 @@ void copyFixture(const fs::path &from, const fs::path &to)
 constexpr int Rain = 0, Fog = 1, Drift = 2, DebugCamera = 3;
 constexpr int SkipNIS = 2;
 
-// Every control of the window, and the window itself, inside the work area
-// of its screen: all of it can be reached with the mouse.
-void checkInsideWorkArea(HWND dialog, bool frameToo = true)
+RECT screenRect(HWND window)
+{
+    RECT area{};
+    GetWindowRect(window, &area);
+    return area;
+}
+
+RECT workAreaOf(HWND window)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    return monitor.rcWork;
+}
+
+bool contains(const RECT &outer, const RECT &inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+bool overlap(const RECT &a, const RECT &b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+std::string describe(const RECT &area)
+{
+    return std::to_string(area.left) + "," + std::to_string(area.top) + "-" + std::to_string(area.right) +
+           "," + std::to_string(area.bottom);
+}
+
+// A group's frame is drawn around other controls: it holds them, whole.
+bool isGroupBox(HWND control)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(control, className, 16);
+    return _wcsicmp(className, L"Button") == 0 &&
+           (GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+// The dialog's controls in their order, each with the name its checks use:
+// its id and its place among the controls, as labels share one id.
+std::vector<std::pair<HWND, std::string>> controlsOf(HWND dialog)
+{
+    std::vector<std::pair<HWND, std::string>> controls;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        controls.emplace_back(child, "control " + std::to_string(GetDlgCtrlID(child)) + " (child " +
+                                         std::to_string(controls.size() + 1) + ")");
+    return controls;
+}
+
+// What the display gives the window, read back from it: the scaling the
+// script set, and a taskbar that takes its room from the work area. A
+// display without them would let every other check pass on the wrong screen.
+void checkSetUp(HWND dialog, UINT dpi)
 {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor);
-    const RECT work = monitor.rcWork;
-    const auto inside = [&](HWND control) {
-        RECT area;
-        GetWindowRect(control, &area);
-        return area.left >= work.left && area.top >= work.top && area.right <= work.right &&
-               area.bottom <= work.bottom;
-    };
-    RECT frame;
-    GetWindowRect(dialog, &frame);
-    std::printf("window %ldx%ld at %ld,%ld; work area %ld,%ld-%ld,%ld\n", frame.right - frame.left,
-                frame.bottom - frame.top, frame.left, frame.top, work.left, work.top, work.right,
-                work.bottom);
-    // A maximised window's frame lies beyond the work area, on Windows as under Wine.
-    check(!frameToo || inside(dialog), "the window lies inside the work area");
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (IsWindowVisible(child))
-            check(inside(child),
-                  "control " + std::to_string(GetDlgCtrlID(child)) + " lies inside the work area");
+    const UINT seen = GetDpiForWindow(dialog);
+    HWND taskbar = FindWindowW(L"Shell_TrayWnd", nullptr);
+    const RECT bar = screenRect(taskbar);
+    std::printf("scaling %u dpi; screen %s, work area %s; taskbar %s\n", seen,
+                describe(monitor.rcMonitor).c_str(), describe(monitor.rcWork).c_str(),
+                taskbar ? describe(bar).c_str() : "none");
+    check(seen == dpi,
+          "the window is scaled for " + std::to_string(dpi) + " dpi, as set: " + std::to_string(seen));
+    check(taskbar && IsWindowVisible(taskbar), "the desktop shows its taskbar");
+    check(taskbar && overlap(bar, monitor.rcMonitor) && !overlap(bar, monitor.rcWork),
+          "the taskbar lies outside the work area");
+    check(!EqualRect(&monitor.rcWork, &monitor.rcMonitor), "the work area leaves room for the taskbar");
+}
+
+// Every control shown lies inside the window's client area (below it, it
+// is cut off and out of reach) and inside the work area, and no two lie on
+// top of each other, but a group's frame around whole controls. Hidden ones
+// are checked by the caller once shown: their names go to checked.
+void checkControls(HWND dialog, std::set<std::string> &checked)
+{
+    RECT client{};
+    GetClientRect(dialog, &client);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT *>(&client), 2);
+    const RECT work = workAreaOf(dialog);
+    std::vector<std::pair<HWND, std::string>> shown;
+    for (const auto &[control, name] : controlsOf(dialog))
+        if (IsWindowVisible(control))
+            shown.emplace_back(control, name);
+    std::printf("%zu controls shown, each checked against the client area %s and the others\n", shown.size(),
+                describe(client).c_str());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto &[control, name] = shown[i];
+        const RECT area = screenRect(control);
+        checked.insert(name);
+        check(contains(client, area),
+              name + " lies inside the client area " + describe(client) + ": " + describe(area));
+        check(contains(work, area),
+              name + " lies inside the work area " + describe(work) + ": " + describe(area));
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const RECT other = screenRect(shown[j].first);
+            const bool framed = (isGroupBox(control) && contains(area, other)) ||
+                                (isGroupBox(shown[j].first) && contains(other, area));
+            check(framed || !overlap(area, other), name + " " + describe(area) + " and " + shown[j].second +
+                                                       " " + describe(other) + " do not overlap");
+        }
+    }
+}
+
+// The window itself inside the work area (but maximised, when its frame
+// lies beyond it, on Windows as under Wine), then its controls.
+void checkWindow(HWND dialog, std::set<std::string> &checked, bool frameToo = true)
+{
+    const RECT frame = screenRect(dialog), work = workAreaOf(dialog);
+    std::printf("window %ldx%ld at %ld,%ld; work area %s\n", frame.right - frame.left,
+                frame.bottom - frame.top, frame.left, frame.top, describe(work).c_str());
+    check(!frameToo || contains(work, frame), "the window lies inside the work area");
+    checkControls(dialog, checked);
 }
 
 // Tab goes through the controls as they are laid out: each next one lies
@@ -297,7 +407,8 @@ void editAndSave(const fs::path &program, const fs::path &fixtures, const fs::pa
           "the unknown key is a finding fixed in Notepad: " + window.text(IDC_FINDINGS));
     check(!IsWindowVisible(GetDlgItem(window.dialog, IDC_FIX)), "no one-click fix where there is none");
     checkTabOrder(window.dialog);
-    checkInsideWorkArea(window.dialog);
+    std::set<std::string> checked;
+    checkWindow(window.dialog, checked);
 
     window.changeHotkey(Rain, VK_F9);
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F9 (120)"), "rain takes F9: " + window.text(IDC_HOTKEY_TEXT));
@@ -328,18 +439,18 @@ void editAndSave(const fs::path &program, const fs::path &fixtures, const fs::pa
     window.click(IDC_HOTKEY_DEFAULT + Fog);
     check(window.shows(IDC_HOTKEY_SHARED + Rain, ""), "the marker goes with the shared key");
     check(window.shows(IDC_HOTKEY_TEXT + Fog, "F6 (117)"), "Default puts fog back on F6");
-    check(window.title().front() == '*', "unsaved changes show in the title: " + window.title());
+    check(window.unsaved(), "unsaved changes show in the title: " + window.title());
     // Enter presses the focused button: on a Change, it waits for a key.
     window.focus(IDC_HOTKEY_CHANGE + Fog);
     window.pressKey(IDC_HOTKEY_CHANGE + Fog, VK_RETURN);
     check(window.shows(IDC_HOTKEY_TEXT + Fog, "press a key (Esc: keep)"), "Enter on Change waits for a key");
     window.pressKey(IDC_HOTKEY_CHANGE + Fog, VK_ESCAPE);
-    check(window.shows(IDC_HOTKEY_TEXT + Fog, "F6 (117)") && window.title().front() == '*',
+    check(window.shows(IDC_HOTKEY_TEXT + Fog, "F6 (117)") && window.unsaved(),
           "Enter saved nothing there: " + window.title());
     // Anywhere else, Enter saves: here on a tick box.
     window.focus(IDC_SWITCH + SkipNIS);
     window.pressKey(IDC_SWITCH + SkipNIS, VK_RETURN);
-    check(waitFor([&] { return window.title().front() != '*'; }), "Enter saves: " + window.text(IDC_STATUS));
+    check(waitFor([&] { return window.saved(); }), "Enter saves: " + window.text(IDC_STATUS));
     check(window.checked(IDC_SWITCH + SkipNIS), "Enter on a tick box does not untick it");
     check(fileBytes(ini) == fileBytes(fixtures / "start_saved.ini"), "the saved file, byte for byte");
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);
@@ -374,6 +485,8 @@ void refusals(const fs::path &program, const fs::path &fixtures, const fs::path 
     check(IsWindowVisible(GetDlgItem(window.dialog, IDC_FIX)) &&
               window.text(IDC_FIX) == "&Use F3 (114) for Rain",
           "the one-click fix: " + window.text(IDC_FIX));
+    std::set<std::string> checked;
+    checkControls(window.dialog, checked);
     window.click(IDC_FIX);
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the one-click fix makes the key readable");
     check(waitFor([&] { return !IsWindowVisible(GetDlgItem(window.dialog, IDC_FIX)); }),
@@ -391,7 +504,7 @@ void refusals(const fs::path &program, const fs::path &fixtures, const fs::path 
           "the change is asked about: " + narrow(changed));
     check(waitFor([&] { return window.text(IDC_STATUS).rfind("Kept the changes", 0) == 0; }),
           "kept: " + window.text(IDC_STATUS));
-    check(window.text(IDC_HOTKEY_TEXT + Rain) == "F3 (114)" && window.title().front() == '*',
+    check(window.text(IDC_HOTKEY_TEXT + Rain) == "F3 (114)" && window.unsaved(),
           "the changes made here stay");
     window.click(IDOK);
     const std::wstring question = window.answerBox(IDNO);
@@ -407,6 +520,26 @@ void refusals(const fs::path &program, const fs::path &fixtures, const fs::path 
           "answered No, the window closes and writes nothing");
 }
 
+// Every row of a window just loaded against the file: the hotkeys' texts
+// in the window's order, the four switches, the music choice, and the
+// findings, which must hold finding and none of the old file's.
+void checkShowsFile(const Session &window, const std::array<std::string, 8> &hotkeys,
+                    const std::array<bool, 4> &switches, int music, const std::string &finding)
+{
+    for (int row = 0; row < 8; ++row)
+        check(window.shows(IDC_HOTKEY_TEXT + row, hotkeys[row]),
+              "hotkey row " + std::to_string(row) + ": " + window.text(IDC_HOTKEY_TEXT + row));
+    for (int row = 0; row < 4; ++row)
+        check(window.checked(IDC_SWITCH + row) == switches[row],
+              "switch " + std::to_string(row) + " as in the file");
+    for (const int choice : {IDC_MUSIC_LICENSED, IDC_MUSIC_CANYON, IDC_MUSIC_NONE})
+        check(window.checked(choice) == (choice == music),
+              "music choice " + std::to_string(choice) + " as in the file");
+    const std::string findings = window.text(IDC_FINDINGS);
+    check(findings.find(finding) != std::string::npos && findings.find("SkipMovies") == std::string::npos,
+          "the findings are the new file's: " + findings);
+}
+
 // The findings always match the file: a change on disk is loaded at once
 // when nothing is unsaved, and otherwise the player picks the file's version.
 void reloads(const fs::path &program, const fs::path &fixtures, const fs::path &work)
@@ -417,20 +550,27 @@ void reloads(const fs::path &program, const fs::path &fixtures, const fs::path &
     if (!window.dialog)
         return check(false, "the settings window opens to be reloaded");
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "rain as the file has it");
-    std::ofstream(ini, std::ios::binary) << "[KeysConfig]\r\nRainModeKey = 120\r\n";
+    std::ofstream(ini, std::ios::binary) << "[KeysConfig]\r\nRainModeKey = 120\r\nHeatIncreaseKey = 117\r\n"
+                                            "[Gameplay]\r\nSkipMovie = 1\r\nMusicToSkip = 0\r\n";
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F9 (120)"), "nothing unsaved: loaded again at once");
-    check(window.text(IDC_FINDINGS).find("SkipMovies") == std::string::npos,
-          "the findings are the new file's: " + window.text(IDC_FINDINGS));
+    checkShowsFile(window,
+                   {{"F9 (120)", "F6 (117), default", "K (75), default", "Backspace (8), default", "F6 (117)",
+                     "F4 (115), default", "T (84), default", "F7 (118), default"}},
+                   {false, false, false, true}, IDC_MUSIC_NONE, "Heat up and Fog are both on F6");
 
     window.click(IDC_SWITCH + SkipNIS);
-    check(waitFor([&] { return window.title().front() == '*'; }), "a change not saved yet");
+    check(waitFor([&] { return window.unsaved(); }), "a change not saved yet");
     std::ofstream(ini, std::ios::binary) << "[KeysConfig]\r\nRainModeKey = 121\r\n";
     const std::wstring changed = window.answerBox(201, true);
     check(changed.find(L"not saved yet") != std::wstring::npos,
           "the change is asked about: " + narrow(changed));
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F10 (121)"), "answered Load: the file as it is now");
-    check(window.title().front() != '*' && !window.checked(IDC_SWITCH + SkipNIS),
-          "and the change here is gone");
+    check(window.saved() && !window.checked(IDC_SWITCH + SkipNIS), "and the change here is gone");
+    checkShowsFile(window,
+                   {{"F10 (121)", "F6 (117), default", "K (75), default", "Backspace (8), default",
+                     "F5 (116), default", "F4 (115), default", "T (84), default", "F7 (118), default"}},
+                   {false, false, false, false}, IDC_MUSIC_LICENSED,
+                   "No findings: every line does what it seems.");
 
     // Edit in Notepad opens this very file.
     window.click(IDC_EDIT_FILE);
@@ -449,31 +589,51 @@ void reloads(const fs::path &program, const fs::path &fixtures, const fs::path &
     check(window.endsWith(0), "closing a file just loaded asks nothing");
 }
 
-// The window alone, on whatever display the script made: inside the work area.
-void layoutOnly(const fs::path &program, const fs::path &fixtures, const fs::path &work)
+// On whatever display the script made: the set-up read back, then the
+// window, as it opens and maximised, and every control inside it, on a file
+// that shows every control (the one-click fix, the unreadable music's note
+// included) and on one that hides them. With cut, the window as laid out is
+// taller than the work area: it must open cut to it.
+void layoutOnly(const fs::path &program, const fs::path &fixtures, const fs::path &work, UINT dpi, bool cut)
 {
-    const fs::path ini = work / "layout" / "Veltrane.ini";
-    copyFixture(fixtures / "start.ini", ini);
-    Session window(program, ini);
-    if (!window.dialog)
-        return check(false, "the settings window opens");
-    check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the window shows the file");
-    checkInsideWorkArea(window.dialog);
-    Sleep(1500); // painting, for the picture only
-    captureWindow(window.dialog, work / "layout.bmp");
-    // Maximised, the findings list takes the room; nothing leaves the screen.
-    HWND findings = GetDlgItem(window.dialog, IDC_FINDINGS);
-    const auto height = [&] {
-        RECT area;
-        GetWindowRect(findings, &area);
-        return area.bottom - area.top;
-    };
-    const LONG before = height();
-    ShowWindowAsync(window.dialog, SW_MAXIMIZE);
-    check(waitFor([&] { return height() > before; }), "maximised, the findings list grows");
-    checkInsideWorkArea(window.dialog, false);
-    PostMessageW(window.dialog, WM_CLOSE, 0, 0);
-    check(window.endsWith(0), "the window closes");
+    std::set<std::string> checked, all;
+    for (const char *fixture : {"start.ini", "unreadable.ini"}) {
+        const fs::path ini = work / "layout" / fixture;
+        copyFixture(fixtures / fixture, ini);
+        Session window(program, ini);
+        if (!window.dialog)
+            return check(false, std::string("the settings window opens on ") + fixture);
+        check(waitFor([&] { return window.text(IDC_HOTKEY_TEXT + Rain).find("F3") != std::string::npos; }),
+              "the window shows the file");
+        if (all.empty())
+            checkSetUp(window.dialog, dpi);
+        for (const auto &control : controlsOf(window.dialog))
+            all.insert(control.second);
+        checkWindow(window.dialog, checked);
+        if (cut) {
+            const RECT frame = screenRect(window.dialog), area = workAreaOf(window.dialog);
+            check(frame.top == area.top && frame.bottom == area.bottom,
+                  "laid out taller than the work area, the window opens cut to it: " + describe(frame));
+        }
+        if (std::string(fixture) == "start.ini") {
+            Sleep(1500); // painting, for the picture only
+            captureWindow(window.dialog, work / "layout.bmp");
+        }
+        // Maximised, the findings list takes the room; nothing leaves the screen.
+        HWND findings = GetDlgItem(window.dialog, IDC_FINDINGS);
+        const auto height = [&] {
+            const RECT area = screenRect(findings);
+            return area.bottom - area.top;
+        };
+        const LONG before = height();
+        ShowWindowAsync(window.dialog, SW_MAXIMIZE);
+        check(waitFor([&] { return height() > before; }), "maximised, the findings list grows");
+        checkWindow(window.dialog, checked, false);
+        PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+        check(window.endsWith(0), "the window closes");
+    }
+    for (const std::string &name : all)
+        check(checked.count(name) != 0, name + " is never shown here, so its place was never checked");
 }
 
 // Without a file, the window offers to make one from the sample; a file
@@ -512,14 +672,15 @@ void newAndUtf16(const fs::path &program, const fs::path &fixtures, const fs::pa
 
 int main(int argc, char **argv)
 {
-    if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "layout")) {
-        std::printf("usage: settings_window_driver SETTINGS_EXE FIXTURES WORK [layout]\n");
+    const std::string mode = argc == 6 ? argv[5] : "";
+    if (mode != "all" && mode != "layout" && mode != "cut") {
+        std::printf("usage: settings_window_driver SETTINGS_EXE FIXTURES WORK DPI all|layout|cut\n");
         return 2;
     }
     const fs::path program = argv[1], fixtures = argv[2], work = argv[3];
-    if (argc == 5) {
-        layoutOnly(program, fixtures, work);
-    } else {
+    const UINT dpi = static_cast<UINT>(std::stoul(argv[4]));
+    layoutOnly(program, fixtures, work, dpi, mode == "cut");
+    if (mode == "all") {
         editAndSave(program, fixtures, work);
         refusals(program, fixtures, work);
         reloads(program, fixtures, work);

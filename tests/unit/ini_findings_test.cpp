@@ -258,14 +258,25 @@ TEST(IniFindingsTest, NamesFromTheFileReachTheTerminalEscapedAndCut)
 
 TEST(IniFindingsTest, APathWithControlBytesReachesTheTerminalEscaped)
 {
-    // Only POSIX names may hold them; Windows refuses the name and the test skips.
+    // POSIX names may hold them: the file is made and checked. Windows takes
+    // no such name, yet a player may type one: the tool names the file it
+    // cannot find, escaped all the same.
     const std::filesystem::path path = testTempPath("path\x1B[2J");
     std::ofstream(path, std::ios::binary) << "[KeysConfig]\nRainModeKey = 120\n";
-    if (!std::filesystem::exists(path))
-        GTEST_SKIP() << "this system takes no control bytes in a file name";
+    std::error_code failed;
+    const bool made = std::filesystem::exists(path, failed);
+#ifdef _WIN32
+    EXPECT_FALSE(made) << "Windows took a control byte in a file name";
+#else
+    ASSERT_TRUE(made) << "this system took no control byte in a file name";
+#endif
     std::ostringstream out;
-    EXPECT_EQ(runCheckTool({path.string()}, out), 0) << out.str();
-    std::filesystem::remove(path);
+    const int status = runCheckTool({path.string()}, out);
+    if (made) {
+        EXPECT_EQ(status, 0) << out.str();
+        EXPECT_NE(out.str().find("RainModeKey      = 120"), std::string::npos) << out.str();
+        std::filesystem::remove(path);
+    }
     EXPECT_EQ(out.str().find('\x1B'), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("path\\x1B[2J"), std::string::npos) << out.str();
 }

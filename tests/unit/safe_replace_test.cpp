@@ -56,6 +56,39 @@ void writeFile(const fs::path &path, const std::string &bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+#ifdef _WIN32
+// The MinGW C++ library makes no links, though Windows does: the system's
+// own call, first as a user without the right to links may, where Windows
+// takes that flag, then as before it did.
+// The C++ library sees no link there either: a link is a reparse point.
+bool isLink(const fs::path &path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Only a link that is there counts: Wine 8's call answers success and makes none.
+bool makeLink(const fs::path &to, const fs::path &at)
+{
+    const bool made =
+        CreateSymbolicLinkW(at.c_str(), to.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
+        CreateSymbolicLinkW(at.c_str(), to.c_str(), 0);
+    return made && isLink(at);
+}
+#else
+bool makeLink(const fs::path &to, const fs::path &at)
+{
+    std::error_code failed;
+    fs::create_symlink(to, at, failed);
+    return !failed;
+}
+
+bool isLink(const fs::path &path)
+{
+    return fs::is_symlink(path);
+}
+#endif
+
 // A folder of the running test holding the player's file, and the names the
 // test itself put there: anything else left after a save is a stray new file.
 struct Place {
@@ -71,10 +104,8 @@ struct Place {
     // A link, or a skip where the system makes none (Windows without the right to).
     bool link(const fs::path &to, const fs::path &at)
     {
-        std::error_code failed;
-        fs::create_symlink(to, at, failed);
         others.insert(at.filename().string());
-        return !failed;
+        return makeLink(to, at);
     }
 
     std::vector<std::string> strays() const
@@ -130,7 +161,8 @@ TEST_P(Replace, LeavesTheOldFileWholeOrTheNewOneAndNoStrayFile)
     Place place;
     FileSteps steps = realFileSteps();
     if (!c.arrange(place, steps))
-        GTEST_SKIP() << "this system makes no symbolic links here";
+        GTEST_SKIP() << "no symbolic link was made here (no right to links, or a Wine whose "
+                        "CreateSymbolicLinkW makes none)";
     std::string error;
     EXPECT_EQ(replaceFileSafely(place.target, New, steps, error), c.outcome) << error;
     if (*c.saying) {
@@ -262,7 +294,7 @@ const ReplaceCase replaceCases[] = {
      ReplaceOutcome::Replaced, "", Holds::NewBytes,
      [](const Place &place) {
          EXPECT_EQ(readFile(place.folder / "victim.ini"), "not the tool's");
-         EXPECT_TRUE(fs::is_symlink(numberedName(place.target, 0)));
+         EXPECT_TRUE(isLink(numberedName(place.target, 0)));
      }},
     {"a link is followed to the file it names, and stays a link",
      [](Place &place, FileSteps &) {
@@ -273,7 +305,7 @@ const ReplaceCase replaceCases[] = {
      },
      ReplaceOutcome::Replaced, "", Holds::NewBytes,
      [](const Place &place) {
-         EXPECT_TRUE(fs::is_symlink(place.target));
+         EXPECT_TRUE(isLink(place.target));
          EXPECT_EQ(readFile(place.folder / "game" / "Veltrane.ini"), New);
          EXPECT_EQ(std::distance(fs::directory_iterator(place.folder / "game"), fs::directory_iterator()), 1);
      }},
@@ -281,10 +313,11 @@ const ReplaceCase replaceCases[] = {
      [](Place &place, FileSteps &) { return place.link(place.folder / "gone.ini", place.target); },
      ReplaceOutcome::Failed, "gone.ini, which does not exist", Holds::Unchecked,
      [](const Place &place) {
-         EXPECT_TRUE(fs::is_symlink(place.target));
+         EXPECT_TRUE(isLink(place.target));
          EXPECT_FALSE(fs::exists(place.folder / "gone.ini"));
      }},
 #ifndef _WIN32
+    // A umask may give a new file either mode, never both: only the copy keeps each.
     {"mode 600 is kept",
      [](Place &place, FileSteps &) {
          writeFile(place.target, Old);
@@ -294,6 +327,17 @@ const ReplaceCase replaceCases[] = {
      ReplaceOutcome::Replaced, "", Holds::NewBytes,
      [](const Place &place) {
          EXPECT_EQ(fs::status(place.target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+     }},
+    {"mode 640 is kept",
+     [](Place &place, FileSteps &) {
+         writeFile(place.target, Old);
+         fs::permissions(place.target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+         return true;
+     },
+     ReplaceOutcome::Replaced, "", Holds::NewBytes,
+     [](const Place &place) {
+         EXPECT_EQ(fs::status(place.target).permissions(),
+                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
      }},
 #endif
 };
@@ -307,6 +351,8 @@ struct SetCase {
     int status;         ///< veltrane-check's exit status
     const char *saying; ///< words of its output
     Holds holds;
+    /// Further checks of the case's own.
+    std::function<void(const Place &)> also = [](const Place &) {};
 };
 
 void PrintTo(const SetCase &c, std::ostream *out)
@@ -324,7 +370,8 @@ TEST_P(CheckSet, SaysWhyAndLeavesTheFileAsItWas)
     Place place;
     FileSteps steps = realFileSteps();
     if (!c.arrange(place, steps))
-        GTEST_SKIP() << "this system makes no symbolic links here";
+        GTEST_SKIP() << "no symbolic link was made here (no right to links, or a Wine whose "
+                        "CreateSymbolicLinkW makes none)";
     std::ostringstream out;
     EXPECT_EQ(runCheckTool({"--set", "SkipNIS=1", tool::argumentFromPath(place.target)}, out, steps),
               c.status)
@@ -342,6 +389,7 @@ TEST_P(CheckSet, SaysWhyAndLeavesTheFileAsItWas)
     case Holds::Unchecked: break;
     }
     EXPECT_EQ(place.strays(), std::vector<std::string>());
+    c.also(place);
 }
 
 // clang-format off
@@ -376,7 +424,9 @@ const SetCase setCases[] = {
      },
      UsageError, "Cannot read", Holds::OldBytes},
     {"a missing file in a folder that exists is made, and said so",
-     [](Place &, FileSteps &) { return true; }, LoadsCleanly, "as there was no such file", Holds::Unchecked},
+     [](Place &, FileSteps &) { return true; }, LoadsCleanly, "as there was no such file", Holds::Unchecked,
+     // The setting under its header and nothing else, with Windows' line ends.
+     [](const Place &place) { EXPECT_EQ(readFile(place.target), "[Gameplay]\r\nSkipNIS = 1\r\n"); }},
     {"a missing folder",
      [](Place &place, FileSteps &) { place.target = place.folder / "absent" / "Veltrane.ini"; return true; },
      UsageError, "there is no folder", Holds::NoFile},
@@ -726,20 +776,35 @@ TEST(SafeReplaceTest, AnAbandonedHoldNeverBlocksTheNext)
     EXPECT_EQ(replaceFileSafely(place.target, New, steps, error), ReplaceOutcome::Replaced) << error;
 }
 
-// What a player set in the file's Properties stays: Hidden here.
-TEST(SafeReplaceTest, TheFilesAttributesAreKept)
+class Attributes : public testing::TestWithParam<DWORD> {};
+
+// What a player set in the file's Properties stays: each attribute the save
+// keeps, alone and together, as the file had it (a file system may add
+// Archive of its own).
+TEST_P(Attributes, AreKept)
 {
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD attributes = GetParam();
     Place place;
     writeFile(place.target, Old);
-    if (!SetFileAttributesW(place.target.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE) ||
-        !(GetFileAttributesW(place.target.c_str()) & FILE_ATTRIBUTE_HIDDEN))
-        GTEST_SKIP() << "this file system keeps no Hidden attribute";
+    const DWORD had = SetFileAttributesW(place.target.c_str(), attributes)
+                          ? GetFileAttributesW(place.target.c_str()) & kept
+                          : 0;
+    if ((had & attributes) != attributes)
+        GTEST_SKIP() << "this file system does not keep the attributes 0x" << std::hex << attributes;
     std::string error;
     EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), ReplaceOutcome::Replaced)
         << error;
     EXPECT_EQ(readFile(place.target), New);
-    EXPECT_TRUE(GetFileAttributesW(place.target.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(GetFileAttributesW(place.target.c_str()) & kept, had);
 }
+
+INSTANTIATE_TEST_SUITE_P(SafeReplaceTest, Attributes,
+                         testing::Values(DWORD(FILE_ATTRIBUTE_HIDDEN), DWORD(FILE_ATTRIBUTE_SYSTEM),
+                                         DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                               FILE_ATTRIBUTE_ARCHIVE),
+                                         DWORD(FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)));
 #endif
 
 } // namespace

@@ -74,7 +74,7 @@ TEST(SharedMarker, NamesTheOneThatActsOnEveryRowOfTheKeyInFull)
 
 struct WordingCase {
     const char *name;
-    const char *file;
+    std::string file; ///< bytes, NULs of UTF-16 included
     const char *says; ///< a part of findingsText
 };
 
@@ -117,7 +117,8 @@ const WordingCase wordingCases[] = {
      "Notepad): did you mean SkipMovie?"},
     {"console_command_cut", "[KeysConfig]\nRainModeKey = 120\n[keysconfig]\nFogModeKey = 120\n",
      "give FogModeKey a key of its own."},
-    {"utf16_quotes_nothing", "\xFF\xFE[\0G\0]\0\r\0\n\0", "Line 1:\r\n    The file is saved as UTF-16"},
+    {"utf16_quotes_nothing", std::string("\xFF\xFE[\0G\0]\0\r\0\n\0", 12),
+     "Line 1:\r\n    The file is saved as UTF-16"},
 };
 INSTANTIATE_TEST_SUITE_P(Findings, FindingWording, testing::ValuesIn(wordingCases),
                          [](const auto &info) { return std::string(info.param.name); });
