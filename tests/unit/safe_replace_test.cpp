@@ -266,6 +266,46 @@ const ReplaceCase replaceCases[] = {
          return true;
      },
      ReplaceOutcome::InUse, "another program has been saving it", Holds::OldBytes},
+    {"a file with two hard links keeps both, each with the new bytes",
+     [](Place &place, FileSteps &) {
+         writeFile(place.target, Old);
+         std::error_code failed;
+         fs::create_hard_link(place.target, place.folder / "linked.ini", failed);
+         place.others.insert("linked.ini");
+         return !failed;
+     },
+     ReplaceOutcome::Replaced, "", Holds::NewBytes,
+     [](const Place &place) {
+         // The other name sees the file's content: the link was kept (MinGW's
+         // hard_link_count says 1 for every file).
+         EXPECT_EQ(readFile(place.folder / "linked.ini"), New);
+#ifndef _WIN32
+         EXPECT_EQ(fs::hard_link_count(place.target), 2u);
+#endif
+     }},
+    {"a hard-linked file whose write in place fails gets its old content back",
+     [](Place &place, FileSteps &steps) {
+         writeFile(place.target, Old);
+         std::error_code failed;
+         fs::create_hard_link(place.target, place.folder / "linked.ini", failed);
+         place.others.insert("linked.ini");
+         steps.write = [](tool::NewFile &file, std::string_view bytes) {
+             if (bytes != New)
+                 return tool::writeAll(file, bytes);
+             tool::writeAll(file, bytes.substr(0, bytes.size() / 2));
+             return std::make_error_code(std::errc::no_space_on_device);
+         };
+         return !failed;
+     },
+     ReplaceOutcome::Failed, "could not write it in place", Holds::OldBytes,
+     [](const Place &place) {
+         // The other name sees the file's content: the link was kept (MinGW's
+         // hard_link_count says 1 for every file).
+         EXPECT_EQ(readFile(place.folder / "linked.ini"), Old);
+#ifndef _WIN32
+         EXPECT_EQ(fs::hard_link_count(place.target), 2u);
+#endif
+     }},
     {"a name of 255 bytes",
      [](Place &place, FileSteps &) {
          place.target = place.folder / (std::string(251, 'v') + ".ini");

@@ -88,6 +88,71 @@ ReplaceOutcome failedWith(std::error_code failed, const std::string &doing, cons
     return ReplaceOutcome::Failed;
 }
 
+// Writes bytes into the file at real, then closes it; the first error.
+std::error_code writeThrough(tool::NewFile &file, std::string_view bytes, const FileSteps &steps)
+{
+    std::error_code failed = steps.write(file, bytes);
+    if (!failed)
+        failed = steps.flush(file);
+    const std::error_code closed = tool::closeFile(file);
+    return failed ? failed : closed;
+}
+
+// A file with more than one hard link (as mod managers deploy them) keeps
+// them all: a flushed copy of the old content goes beside it first, then the
+// file itself is written over. A failure writes the old content back; where
+// even that fails, the copy stays and the error names it.
+ReplaceOutcome rewriteInPlace(const std::filesystem::path &real, std::string_view bytes,
+                              const FileSteps &steps, std::string &error, ReplaceExtras &extras)
+{
+    std::string old;
+    if (const std::error_code failed = steps.read(real, old))
+        return failedWith(failed, "could not read it to keep a copy", real, error);
+    tool::NewFile file;
+    std::filesystem::path backup;
+    if (const std::error_code failed = createFresh(real, steps, file, backup))
+        return failedWith(failed, "could not make a new file in " + folderOf(real), real, error);
+    const auto dropBackup = [&] {
+        std::error_code removal;
+        std::filesystem::remove(backup, removal);
+        if (removal) {
+            extras.leftover = backup;
+            error += (error.empty() ? "" : "; and ") + std::string("the copy of the old content ") +
+                     tool::displayPath(backup) + " could not be removed (" + tool::errorText(removal) +
+                     "): delete it";
+        }
+    };
+    if (const std::error_code failed = writeThrough(file, old, steps)) {
+        const ReplaceOutcome outcome =
+            failedWith(failed, "could not write a copy of it beside it", real, error);
+        dropBackup();
+        return outcome;
+    }
+    if (extras.stillAsRead && !extras.stillAsRead()) {
+        error = tool::displayPath(real.filename()) + " changed on disk since it was read";
+        dropBackup();
+        return ReplaceOutcome::ChangedMeanwhile;
+    }
+    std::error_code failed = tool::openForRewrite(real, file);
+    if (!failed)
+        failed = writeThrough(file, bytes, steps);
+    if (!failed) {
+        dropBackup();
+        return ReplaceOutcome::Replaced;
+    }
+    const ReplaceOutcome outcome = failedWith(failed, "could not write it in place", real, error);
+    // Its old content back, from memory; the copy on the disk stays if that fails too.
+    if (tool::openForRewrite(real, file) || tool::writeAll(file, old) || tool::flushToDisk(file) ||
+        tool::closeFile(file)) {
+        tool::closeFile(file);
+        extras.leftover = backup;
+        error += "; its old content could not be put back and is in " + tool::displayPath(backup);
+        return outcome;
+    }
+    dropBackup();
+    return outcome;
+}
+
 } // namespace
 
 FileSteps realFileSteps()
@@ -161,6 +226,8 @@ ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::strin
                 " seconds and is not done: save again in a moment";
         return ReplaceOutcome::InUse;
     }
+    if (named.kind == tool::PathTarget::Kind::File && named.links > 1)
+        return rewriteInPlace(real, bytes, steps, error, extras);
     tool::NewFile file;
     std::filesystem::path fresh;
     if (const std::error_code failed = createFresh(real, steps, file, fresh))

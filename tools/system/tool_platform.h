@@ -75,6 +75,9 @@ class NewFile {
 /// that name (O_CREAT|O_EXCL|O_NOFOLLOW, CREATE_NEW), so it never writes
 /// through a link or into a file it did not make.
 std::error_code createNewFile(const std::filesystem::path &path, NewFile &file);
+/// Opens an existing file to be written over in place, emptied first: for a
+/// file whose other hard links a replace would cut off.
+std::error_code openForRewrite(const std::filesystem::path &path, NewFile &file);
 /// Writes all of bytes at the file's current end.
 std::error_code writeAll(NewFile &file, std::string_view bytes);
 /// Waits until the file's bytes are on the disk (fsync, FlushFileBuffers).

@@ -87,6 +87,16 @@ std::error_code createNewFile(const std::filesystem::path &path, NewFile &file)
     return {};
 }
 
+std::error_code openForRewrite(const std::filesystem::path &path, NewFile &file)
+{
+    closeFile(file);
+    const int descriptor = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (descriptor < 0)
+        return lastError();
+    file.handle = descriptor;
+    return {};
+}
+
 std::error_code writeAll(NewFile &file, std::string_view bytes)
 {
     while (!bytes.empty()) {

@@ -135,6 +135,18 @@ std::error_code createNewFile(const std::filesystem::path &path, NewFile &file)
     return {};
 }
 
+std::error_code openForRewrite(const std::filesystem::path &path, NewFile &file)
+{
+    closeFile(file);
+    // Readers may go on reading; nobody else writes or deletes meanwhile.
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return lastError();
+    file.handle = reinterpret_cast<std::intptr_t>(handle);
+    return {};
+}
+
 std::error_code writeAll(NewFile &file, std::string_view bytes)
 {
     const HANDLE handle = reinterpret_cast<HANDLE>(file.handle);
