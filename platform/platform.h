@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#if defined(_WIN32) && defined(__i386__)
-#define VELTRANE_STDCALL __attribute__((stdcall))
+// CreateThread calls a 32-bit thread procedure with stdcall; __stdcall is the
+// spelling both Windows compilers (GCC for mingw, Visual C++) accept.
+#if defined(_WIN32) && (defined(_M_IX86) || defined(__i386__))
+#define VELTRANE_STDCALL __stdcall
 #else
 #define VELTRANE_STDCALL
 #endif

@@ -10,7 +10,7 @@ namespace {
 template <typename... Arguments>
 void callAt(std::uint32_t address, Arguments... arguments)
 {
-    using Function = void(__attribute__((cdecl)) *)(Arguments...);
+    using Function = void(__cdecl *)(Arguments...);
     reinterpret_cast<Function>(static_cast<std::uintptr_t>(address))(arguments...);
 }
 

@@ -15,47 +15,47 @@ namespace {
 
 // The game's functions: each address gets a jump to one of these, which have
 // the same cdecl signature.
-void __attribute__((cdecl)) showHostMessage(const char *text)
+void __cdecl showHostMessage(const char *text)
 {
     noteCall("showHostMessage(" + quoted(text) + ")");
 }
-void __attribute__((cdecl)) driftModeOnA()
+void __cdecl driftModeOnA()
 {
     noteCall("driftModeOnA()");
 }
-void __attribute__((cdecl)) driftModeOnB()
+void __cdecl driftModeOnB()
 {
     noteCall("driftModeOnB()");
 }
-void __attribute__((cdecl)) driftModeOff()
+void __cdecl driftModeOff()
 {
     noteCall("driftModeOff()");
 }
-void __attribute__((cdecl)) setCameraAction(std::int32_t mode, const char *action)
+void __cdecl setCameraAction(std::int32_t mode, const char *action)
 {
     noteCall(format("setCameraAction(%ld, ", static_cast<long>(mode)) + quoted(action) + ")");
 }
-void __attribute__((cdecl)) setHeatLevel(float level)
+void __cdecl setHeatLevel(float level)
 {
     noteCall(format("setHeatLevel(%.1f)", static_cast<double>(level)));
 }
-void __attribute__((cdecl)) musicSkipBegin()
+void __cdecl musicSkipBegin()
 {
     noteCall("musicSkipBegin()");
 }
-void __attribute__((cdecl)) musicSkipLicensed()
+void __cdecl musicSkipLicensed()
 {
     noteCall("musicSkipLicensed()");
 }
-void __attribute__((cdecl)) musicSkipCanyon()
+void __cdecl musicSkipCanyon()
 {
     noteCall("musicSkipCanyon()");
 }
-void __attribute__((cdecl)) enableAutoDrive(std::int32_t value)
+void __cdecl enableAutoDrive(std::int32_t value)
 {
     noteCall(format("enableAutoDrive(%ld)", static_cast<long>(value)));
 }
-void __attribute__((cdecl)) disableAutoDrive(std::int32_t value)
+void __cdecl disableAutoDrive(std::int32_t value)
 {
     noteCall(format("disableAutoDrive(%ld)", static_cast<long>(value)));
 }

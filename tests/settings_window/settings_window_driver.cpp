@@ -9,6 +9,7 @@
 // work area, none on another; with "cut", the window cut to the work area.
 // Leaves WORK/layout.bmp. With "all", the whole test follows, which leaves
 // WORK/window.bmp, the window as it looked with two hotkeys on one key.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -125,6 +126,16 @@ std::wstring boxText(HWND box)
     return text;
 }
 
+// The findings as one run of words: the window breaks them for the list's
+// width, each line indented, and a check looks for a sentence whatever the
+// width.
+std::string unbroken(std::string text)
+{
+    for (std::size_t at = text.find("\r\n    "); at != std::string::npos; at = text.find("\r\n    ", at))
+        text.replace(at, 6, " ");
+    return text;
+}
+
 class Session {
   public:
     Session(const fs::path &program, const fs::path &ini, bool windowFirst = true)
@@ -163,7 +174,7 @@ class Session {
     {
         wchar_t buffer[4096] = {};
         GetDlgItemTextW(dialog, id, buffer, 4096);
-        return narrow(buffer);
+        return id == IDC_FINDINGS ? unbroken(narrow(buffer)) : narrow(buffer);
     }
     bool shows(int id, const std::string &expected) const
     {
@@ -668,6 +679,161 @@ void newAndUtf16(const fs::path &program, const fs::path &fixtures, const fs::pa
     check(window.endsWith(0), "a UTF-16 file closes without a question");
 }
 
+// A key message as Windows sends it: the scan code, the extended-key bit,
+// and for a release the bits of a key that was down and goes up.
+void postKey(HWND to, UINT message, UINT key, UINT scan, bool extended = false, bool wasDown = false)
+{
+    const bool release = message == WM_KEYUP || message == WM_SYSKEYUP;
+    LPARAM flags = 1 | (static_cast<LPARAM>(scan) << 16) | (extended ? 1 << 24 : 0) |
+                   (wasDown || release ? 1 << 30 : 0) | (release ? static_cast<LPARAM>(1u << 31) : 0);
+    PostMessageW(to, message, key, flags);
+}
+
+// Keys as players press them, the way Windows delivers them: a side of a
+// modifier, AltGr, a held key's repeats, Print Screen's lone release, F10
+// (whose release must not open menu mode), a key another row has; then the
+// file deleted behind the window's back, and written again by Save.
+void keysAsPressed(const fs::path &program, const fs::path &fixtures, const fs::path &work)
+{
+    const fs::path ini = work / "keys" / "Veltrane.ini";
+    copyFixture(fixtures / "start.ini", ini);
+    // A lone CR: its finding is a sentence longer than the list is wide.
+    std::ofstream(ini, std::ios::binary | std::ios::app) << "SkipMovie = 0\rSkipNIS = 1\r\n";
+    Session window(program, ini);
+    if (!window.dialog)
+        return check(false, "the settings window opens for the keys");
+    const auto press = [&](int row, const std::function<void(HWND)> &keys, const std::string &shown,
+                           const std::string &what) {
+        window.click(IDC_HOTKEY_CHANGE + row);
+        check(window.shows(IDC_HOTKEY_TEXT + row, "press a key (Esc: keep)"), "Change waits: " + what);
+        keys(GetDlgItem(window.dialog, IDC_HOTKEY_CHANGE + row));
+        check(window.shows(IDC_HOTKEY_TEXT + row, shown), what + ": " + window.text(IDC_HOTKEY_TEXT + row));
+    };
+    press(
+        Drift,
+        [](HWND to) {
+            postKey(to, WM_KEYDOWN, VK_CONTROL, 0x1D, true);
+            postKey(to, WM_KEYUP, VK_CONTROL, 0x1D, true);
+        },
+        "Right Ctrl (163)", "the right Ctrl by its side");
+    press(
+        DebugCamera,
+        [](HWND to) {
+            postKey(to, WM_KEYDOWN, VK_CONTROL, 0x1D);
+            postKey(to, WM_SYSKEYDOWN, VK_MENU, 0x38, true);
+            postKey(to, WM_KEYUP, VK_CONTROL, 0x1D);
+            postKey(to, WM_SYSKEYUP, VK_MENU, 0x38, true);
+        },
+        "Right Alt (165)", "AltGr is the right Alt, not the Ctrl sent first");
+    press(
+        Rain,
+        [](HWND to) {
+            postKey(to, WM_KEYDOWN, VK_RETURN, 0x1C, false, true);
+            postKey(to, WM_KEYDOWN, VK_RETURN, 0x1C, false, true);
+            postKey(to, WM_KEYDOWN, VK_F8, 0x42);
+        },
+        "F8 (119)", "a held key's repeats are not taken");
+    press(
+        4, [](HWND to) { postKey(to, WM_KEYUP, VK_SNAPSHOT, 0x37, true); }, "Print Screen (44)",
+        "Print Screen by its release");
+    press(
+        5,
+        [](HWND to) {
+            postKey(to, WM_SYSKEYDOWN, VK_F10, 0x44);
+            postKey(to, WM_SYSKEYUP, VK_F10, 0x44);
+        },
+        "F10 (121)", "F10");
+    press(
+        6, [](HWND to) { postKey(to, WM_KEYDOWN, 'H', 0x23); }, "H (72)",
+        "the key after F10 reaches the row, not a menu");
+    // Fog on the rain key: said at the press, naming the row that has it.
+    press(
+        Fog, [](HWND to) { postKey(to, WM_KEYDOWN, VK_F8, 0x42); }, "F8 (119)", "fog on rain's key");
+    check(window.text(IDC_STATUS).rfind("F8 is Rain's key too, and only Rain acts on it", 0) == 0,
+          "the taken key is named at the press: " + window.text(IDC_STATUS));
+
+    // Broken for the list's width, with every line indented: the list
+    // itself breaks none (its line count is that of the text's own lines).
+    wchar_t raw[4096] = {};
+    GetDlgItemTextW(window.dialog, IDC_FINDINGS, raw, 4096);
+    const std::wstring findings = raw;
+    const auto textLines = std::count(findings.begin(), findings.end(), L'\n') + 1;
+    const auto shownLines = SendMessageW(GetDlgItem(window.dialog, IDC_FINDINGS), EM_GETLINECOUNT, 0, 0);
+    check(shownLines == textLines, "the list breaks no line itself: " + std::to_string(shownLines) +
+                                       " lines for " + std::to_string(textLines));
+    check(findings.find(L"lone CR") != std::wstring::npos, "the long finding is listed");
+
+    window.click(IDOK);
+    check(waitFor([&] { return window.title().front() != '*'; }), "saved: " + window.text(IDC_STATUS));
+    const std::string saved = fileBytes(ini);
+    check(saved.find("FogModeKey = 119 ; F8") != std::string::npos, "the file holds the keys: " + saved);
+    fs::remove(ini);
+    check(waitFor([&] { return window.text(IDC_STATUS).find("gone from disk") != std::string::npos; }),
+          "a deleted file is said to be gone: " + window.text(IDC_STATUS));
+    window.click(IDOK);
+    check(waitFor([&] { return fs::exists(ini) && fileBytes(ini) == saved; }),
+          "Save writes the deleted file again: " + window.text(IDC_STATUS));
+    check(waitFor([&] { return window.text(IDC_STATUS).find("gone") == std::string::npos; }),
+          "and it is no longer gone: " + window.text(IDC_STATUS));
+    PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+    check(window.endsWith(0), "the saved window closes without a question");
+}
+
+// The whole folder taken away (a USB stick pulled): the window says the
+// file is gone, and still answers.
+void folderGone(const fs::path &program, const fs::path &fixtures, const fs::path &work)
+{
+    const fs::path ini = work / "stick" / "Veltrane.ini";
+    copyFixture(fixtures / "start.ini", ini);
+    Session window(program, ini);
+    if (!window.dialog)
+        return check(false, "the settings window opens on a file that will go away");
+    check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the file as it was");
+    fs::remove_all(ini.parent_path());
+    check(waitFor([&] { return window.text(IDC_STATUS).find("gone from disk") != std::string::npos; }),
+          "a folder gone says the file is gone: " + window.text(IDC_STATUS));
+    window.click(IDC_SWITCH + SkipNIS);
+    check(waitFor([&] { return window.checked(IDC_SWITCH + SkipNIS); }), "the window still answers");
+    PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+    window.answerBox(IDNO);
+    check(window.endsWith(0), "the window closes");
+}
+
+// A game under Program Files whose file has a VirtualStore copy: the status
+// line says the game reads the copy, and one click opens that copy.
+void virtualStoreCopy(const fs::path &program, const fs::path &fixtures)
+{
+    wchar_t programFiles[MAX_PATH] = {}, local[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"ProgramFiles", programFiles, MAX_PATH) ||
+        !GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH))
+        return check(false, "the prefix names Program Files and the local application data");
+    const fs::path game = fs::path(programFiles) / "Racer Test" / "Veltrane.ini";
+    const fs::path copy = fs::path(local) / "VirtualStore" / fs::path(programFiles).relative_path() /
+                          "Racer Test" / "Veltrane.ini";
+    copyFixture(fixtures / "start.ini", game);
+    copyFixture(fixtures / "start_saved.ini", copy);
+    {
+        Session window(program, game);
+        if (!window.dialog)
+            return check(false, "the settings window opens on a file under Program Files");
+        check(waitFor([&] { return window.text(IDC_STATUS).rfind("The game reads another copy", 0) == 0; }),
+              "the status line names the copy: " + window.text(IDC_STATUS));
+        check(IsWindowVisible(GetDlgItem(window.dialog, IDC_FIX)) &&
+                  window.text(IDC_FIX) == "&Use the copy the game reads",
+              "the copy is offered: " + window.text(IDC_FIX));
+        window.click(IDC_FIX);
+        check(waitFor([&] { return window.text(IDC_PATH).find("VirtualStore") != std::string::npos; }),
+              "the copy opens: " + window.text(IDC_PATH));
+        check(waitFor([&] { return window.checked(IDC_SWITCH + SkipNIS); }),
+              "the window shows the copy's values");
+        PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+        check(window.endsWith(0), "the copy closes without a question");
+    }
+    std::error_code ignored;
+    fs::remove_all(game.parent_path(), ignored);
+    fs::remove_all(copy.parent_path(), ignored);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -685,6 +851,9 @@ int main(int argc, char **argv)
         refusals(program, fixtures, work);
         reloads(program, fixtures, work);
         newAndUtf16(program, fixtures, work);
+        keysAsPressed(program, fixtures, work);
+        virtualStoreCopy(program, fixtures);
+        folderGone(program, fixtures, work);
     }
     std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);
     return failures ? 1 : 0;

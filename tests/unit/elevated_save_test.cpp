@@ -102,6 +102,45 @@ TEST(ElevatedSaveTest, ANormalStartIsNoHandOver)
         << "handed-over bytes are a file";
 }
 
+// The elevated copy runs with rights the window lacks: it re-checks what
+// it is asked to write, as any program of the player's could start it.
+TEST(ElevatedSaveTest, AnAdministratorWritesOnlyAVeltraneIniTheModuleLoads)
+{
+    GameFolder game;
+    writeFile(game.target, Read);
+    const fs::path other = game.folder / "system.ini";
+    writeFile(other, Read);
+    std::string error;
+    EXPECT_EQ(elevatedSaveExitStatus(
+                  handOverArguments({game.bytesFile, fingerprintOf(Saved), other, fingerprintOf(Read)}),
+                  realFileSteps()),
+              ElevatedNotVeltraneIni);
+    EXPECT_EQ(readFile(other), Read);
+    EXPECT_EQ(outcomeOfElevatedSave(ElevatedNotVeltraneIni, other, error), SaveOutcome::WriteFailed);
+    EXPECT_NE(error.find("only files named Veltrane.ini"), std::string::npos) << error;
+
+    for (const std::string &unloadable :
+         {std::string("[Gameplay]\r\nSkipNIS = word\r\n"), std::string("\xFF\xFE[\0G\0]\0\r\0\n\0", 12)}) {
+        writeFile(game.bytesFile, unloadable);
+        EXPECT_EQ(elevatedSaveExitStatus(handOverArguments({game.bytesFile, fingerprintOf(unloadable),
+                                                            game.target, fingerprintOf(Read)}),
+                                         realFileSteps()),
+                  ElevatedWouldNotLoad);
+        EXPECT_EQ(readFile(game.target), Read);
+    }
+    EXPECT_EQ(outcomeOfElevatedSave(ElevatedWouldNotLoad, game.target, error), SaveOutcome::WouldNotLoad);
+
+    // The name in any letter case is the file Windows opens.
+    fs::create_directories(game.folder / "other");
+    const fs::path upper = game.folder / "other" / "VELTRANE.INI";
+    writeFile(game.bytesFile, Saved);
+    EXPECT_EQ(elevatedSaveExitStatus(handOverArguments({game.bytesFile, fingerprintOf(Saved), upper,
+                                                        fingerprintOf(std::nullopt)}),
+                                     realFileSteps()),
+              ElevatedSaved);
+    EXPECT_EQ(readFile(upper), Saved);
+}
+
 struct HandOverCase {
     const char *name;
     bool targetExists;     ///< Read is on disk before the save
@@ -164,7 +203,7 @@ const HandOverCase handOverCases[] = {
      "[Gameplay]\r\nSkipNIS = 2\r\n", false, ElevatedBytesChanged, SaveOutcome::WriteFailed,
      "changed by another program"},
     {"denied even so", true, "", false, "", true, ElevatedDenied, SaveOutcome::NeedsAdministrator,
-     "Even with administrator rights"},
+     "It may be open in another program (the game, an editor): close it and save again."},
 };
 // clang-format on
 

@@ -239,7 +239,7 @@ TEST(IniFindingsTest, FindingsCarryTheModulesLineWhereTheEditorsDiffers)
     EXPECT_EQ(analysis.findings[0].moduleLine, 2u);
     std::string output;
     exitStatusFor(text, output);
-    EXPECT_NE(output.find("Line 3 (line 2 for the module): \"SkipNIS = 2\""), std::string::npos) << output;
+    EXPECT_NE(output.find("Line 3 (line 2 for Veltrane): \"SkipNIS = 2\""), std::string::npos) << output;
 }
 
 TEST(IniFindingsTest, NamesFromTheFileReachTheTerminalEscapedAndCut)

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/unit/test_paths.h"
+#include "tools/check/check_report.h"
 #include "tools/model/settings_model.h"
 
 namespace veltrane {
@@ -113,6 +115,32 @@ TEST(ModuleFolderTest, AVirtualStoreCopyIsNamedWithItsPathAndTheFix)
 }
 
 #ifdef _WIN32
+// veltrane-check's last line speaks of the file Veltrane reads: never "it
+// loads with this file" where it reads no file from there, or reads a copy.
+TEST(ModuleFolderTest, TheVerdictSaysWhichFileVeltraneReads)
+{
+    struct Case {
+        std::optional<Finding> place;
+        const char *says;
+    };
+    const Case cases[] = {
+        {moduleFolderFinding(tool::NarrowModulePath{"C:\\Spiele\\?\\Veltrane.asi", true, 1252}),
+         "Veltrane will not find this file from its folder and uses every default"},
+        {virtualStoreCopyFinding("C:\\Users\\Ann\\AppData\\Local\\VirtualStore\\Game\\Veltrane.ini"),
+         "The game reads the copy named above, not this file"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(c.place);
+        Analysis analysis;
+        analysis.findings.push_back(*c.place);
+        std::ostringstream out;
+        printVerdict(out, analysis);
+        EXPECT_EQ(out.str().rfind(c.says, 0), 0u) << out.str();
+        EXPECT_EQ(out.str().find("loads with this file"), std::string::npos) << out.str();
+        EXPECT_EQ(out.str().find("module"), std::string::npos) << out.str();
+    }
+}
+
 // A copy made in the player's VirtualStore, as Windows makes one when a
 // program without administrator rights writes under Program Files.
 TEST(ModuleFolderTest, TheGameReadsTheVirtualStoreCopyOfAFileUnderProgramFiles)

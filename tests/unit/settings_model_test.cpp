@@ -243,6 +243,15 @@ TEST(SettingsModelTest, AMissingFileIsEmptyAndMadeOnSave)
     EXPECT_TRUE(model.existsOnDisk());
     std::filesystem::remove(path);
     EXPECT_TRUE(model.changedOnDisk()) << "a file deleted since the save";
+    // Gone from disk, with or without changes here, Save writes it again.
+    EXPECT_FALSE(model.modified());
+    EXPECT_EQ(model.save(realFileSteps(), false, error), SaveOutcome::Saved) << error;
+    EXPECT_EQ(readFile(path), "[KeysConfig]\r\nRainModeKey = 120 ; F9\r\n");
+    std::filesystem::remove(path);
+    ASSERT_TRUE(model.set("SkipNIS", 1, error)) << error;
+    EXPECT_EQ(model.save(realFileSteps(), false, error), SaveOutcome::Saved) << error;
+    EXPECT_EQ(readFile(path), model.bytes());
+    std::filesystem::remove(path);
 }
 
 TEST(SettingsModelTest, AFolderIsNoFileToLoad)

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/unit/test_paths.h"
 
@@ -94,8 +97,8 @@ TEST_P(FindingWording, SpeaksOfTheWindowsRowsAndControls)
 
 const WordingCase wordingCases[] = {
     {"shared_key_by_row_names", "[KeysConfig]\nDriftModeKey = 114\n",
-     "Drift mode and Rain are both on F3: only Rain acts.\r\n    Fix: click Change on the Drift mode row and "
-     "press a key of its own."},
+     "Drift mode and Rain are both on F3: only Rain acts.\r\n    Fix: click Change on the Drift mode or the "
+     "Rain row and press a key no other hotkey uses."},
     {"key_name_offers_the_one_click_fix", "[KeysConfig]\nRainModeKey = F3\n",
      "Rain is written as F3, the name of a key, not its number: Veltrane cannot read it, so it refuses to "
      "load "
@@ -150,6 +153,34 @@ TEST(FindingsText, NamesANewFileAnInterruptedSaveLeft)
     EXPECT_NE(text.find("then delete it"), std::string::npos) << text;
 }
 
+// Broken by the window's width, each sentence keeps its indent on every
+// line, and loses no word.
+TEST(FindingsText, LinesBrokenForTheListKeepTheirIndent)
+{
+    const SettingsModel model =
+        modelOf("[Gameplay]\nSkipMovies = 1\nSkipNIS = 2\n[KeysConfig]\nFogModeKey = 114\n");
+    const std::string whole = findingsText(model);
+    const std::string narrow = findingsText(model, 40);
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < narrow.size();) {
+        const std::size_t end = std::min(narrow.find("\r\n", start), narrow.size());
+        const std::string line = narrow.substr(start, end - start);
+        EXPECT_LE(line.size(), 40u) << line;
+        EXPECT_TRUE(line.empty() || line.rfind("Line ", 0) == 0 || line.rfind("    ", 0) == 0) << line;
+        start = end + 2;
+        ++lines;
+    }
+    EXPECT_GT(lines, 12u) << narrow;
+    const auto words = [](const std::string &text) {
+        std::vector<std::string> found;
+        std::istringstream in(text);
+        for (std::string word; in >> word;)
+            found.push_back(word);
+        return found;
+    };
+    EXPECT_EQ(words(narrow), words(whole));
+}
+
 TEST(OneClickFix, AKeyWrittenByItsNameGetsItsCodeInOneClick)
 {
     SettingsModel model = modelOf("[KeysConfig]\nRainModeKey = F3\nFogModeKey = fog\n");
@@ -167,6 +198,51 @@ TEST(OneClickFix, AKeyWrittenByItsNameGetsItsCodeInOneClick)
     // A key name in a block Veltrane never reads fixes nothing it loads.
     EXPECT_FALSE(
         oneClickFix(modelOf("[KeysConfig]\nFogModeKey = 117\n[keysconfig]\nRainModeKey = F3\n").analysis()));
+}
+
+// A refusal's reason after "Not saved." reads as a sentence of its own.
+TEST(Sentence, AReasonBecomesOneSentence)
+{
+    EXPECT_EQ(sentence("it is read-only: clear \"Read-only\" in its Properties to let it change"),
+              "It is read-only: clear \"Read-only\" in its Properties to let it change.");
+    EXPECT_EQ(sentence("Even with administrator rights the system denied access to C:\\a."),
+              "Even with administrator rights the system denied access to C:\\a.");
+    EXPECT_EQ(sentence(""), "");
+}
+
+// Said at the key press, whichever of the two rows was changed.
+TEST(KeyTakenNote, NamesTheRowThatHasTheKeyAndTheOneThatActs)
+{
+    const SettingsModel rainOnFogsKey = modelOf("[KeysConfig]\nRainModeKey = 117\nFogModeKey = 117\n");
+    EXPECT_EQ(keyTakenNote(rainOnFogsKey, "RainModeKey"),
+              "F6 is Fog's key too, and only Rain acts on it: press Change again for another key, or change "
+              "Fog.");
+    EXPECT_EQ(keyTakenNote(rainOnFogsKey, "FogModeKey"),
+              "F6 is Rain's key too, and only Rain acts on it: press Change again for another key, or change "
+              "Rain.");
+    EXPECT_EQ(keyTakenNote(modelOf("[KeysConfig]\nRainModeKey = 120\n"), "RainModeKey"), "");
+}
+
+// A German keyboard's key left of Enter is labelled "Ä"; a key the layout
+// leaves unnamed keeps the window's name.
+TEST(LayoutKeyNames, TheWindowNamesKeysAsThePlayersKeyboardDoes)
+{
+    useLayoutKeyNames([](std::int32_t code) -> std::optional<std::string> {
+        if (code == 0xDE)
+            return "\xC3\x84";
+        return std::nullopt;
+    });
+    const SettingsModel model = modelOf("[KeysConfig]\nRainModeKey = 222\nFogModeKey = 222\n");
+    const std::string rain = hotkeyText(model.setting("RainModeKey"));
+    const std::string fog = hotkeyText(model.setting("FogModeKey"));
+    const std::string taken = keyTakenNote(model, "FogModeKey");
+    const std::string f3 = hotkeyText(modelOf("").setting("RainModeKey"));
+    useLayoutKeyNames(nullptr);
+    EXPECT_EQ(rain, "\xC3\x84 (222)");
+    EXPECT_EQ(fog, "\xC3\x84 (222)");
+    EXPECT_EQ(taken.rfind("\xC3\x84 is Rain's key too", 0), 0u) << taken;
+    EXPECT_EQ(f3, "F3 (114), default");
+    EXPECT_EQ(hotkeyText(model.setting("RainModeKey")), "' (222)");
 }
 
 TEST(FindingsText, CountsWhatIsNotListed)

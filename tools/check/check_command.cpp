@@ -16,8 +16,8 @@ namespace {
 
 const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
                           "       veltrane-check --keys\n"
-                          "Checks a Veltrane.ini the way the Veltrane module reads it: names every line\n"
-                          "the module will ignore, read differently or refuse, then shows the settings\n"
+                          "Checks a Veltrane.ini the way Veltrane reads it: names every line Veltrane\n"
+                          "will ignore, read differently or refuse, then shows the settings\n"
                           "it will use. Without PATH it checks the Veltrane.ini beside veltrane-check\n"
                           "on Windows, in the current folder elsewhere.\n"
                           "\n"
@@ -29,12 +29,12 @@ const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
                           "  --version        show the version of veltrane-check\n"
                           "  --help           show this text\n"
                           "\n"
-                          "Exit status: 0 the module loads and every line does what it seems;\n"
-                          "1 the module will refuse to load with this file; 3 it loads, but something\n"
-                          "in the file does not do what it seems, the file cannot be read, or the\n"
-                          "module cannot read the file from its folder; 2 a wrong command line, --set\n"
-                          "could not change the file (which is then left as it was), or the output\n"
-                          "could not be written.\n";
+                          "Exit status: 0 Veltrane loads and every line does what it seems;\n"
+                          "1 Veltrane will refuse to load with this file; 3 it loads, but something\n"
+                          "in the file does not do what it seems, the file cannot be read, or\n"
+                          "Veltrane cannot read the file from its folder; 2 a wrong command line,\n"
+                          "--set could not change the file (which is then left as it was), or the\n"
+                          "output could not be written.\n";
 
 void printKeys(std::ostream &out)
 {
@@ -123,8 +123,8 @@ int check(std::ostream &out, const SettingsModel &model)
     const std::string shown = tool::displayPath(model.path());
     if (!model.existsOnDisk()) {
         // The path on a line of its own: wrapping never splits the sentence after it.
-        out << wrapped("No file the module could read at " + shown + ".", 0)
-            << wrapped("The module will use every default.", 0);
+        out << wrapped("No file Veltrane could read at " + shown + ".", 0)
+            << wrapped("Veltrane will use every default.", 0);
         printSettings(out, IniDocument());
         return LoadsCleanly;
     }
@@ -140,12 +140,17 @@ int check(std::ostream &out, const SettingsModel &model)
         std::any_of(analysis.findings.begin(), analysis.findings.end(),
                     [](const Finding &f) { return f.kind == FindingKind::UnreachableFolder; });
     if (unreachable) {
-        out << wrapped("The settings the module will use: every default, as it will not find this file from "
+        out << wrapped("The settings Veltrane will use: every default, as it will not find this file from "
                        "its folder (above).",
                        0);
         printSettings(out, IniDocument());
     } else {
-        out << "The settings the module will use:\n";
+        // Where Windows shows the game a VirtualStore copy, this file's values are not what it plays with.
+        const bool copy =
+            std::any_of(analysis.findings.begin(), analysis.findings.end(),
+                        [](const Finding &f) { return f.kind == FindingKind::VirtualStoreCopy; });
+        out << (copy ? wrapped("The settings of this file; the game reads the copy named above instead:", 0)
+                     : "The settings Veltrane will use:\n");
         printSettings(out, model.document());
     }
     out << "\n";

@@ -1,5 +1,6 @@
 #include "tools/check/check_report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -45,6 +46,14 @@ const char *kindName(FindingKind kind)
 }
 
 } // namespace
+
+std::string asVeltrane(std::string text)
+{
+    for (const std::string_view from : {"The module", "the module"})
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+            text.replace(at, from.size(), "Veltrane");
+    return text;
+}
 
 std::string wrapped(std::string_view text, std::size_t indent, std::size_t width)
 {
@@ -102,7 +111,7 @@ void printFindings(std::ostream &out, const Analysis &analysis)
             // The line a player's editor shows; the module's own count where lone CRs make them differ.
             std::string where = "Line " + std::to_string(finding.line);
             if (finding.moduleLine != 0 && finding.moduleLine != finding.line)
-                where += " (line " + std::to_string(finding.moduleLine) + " for the module)";
+                where += " (line " + std::to_string(finding.moduleLine) + " for Veltrane)";
             where += finding.ignoredBlock ? ", in an ignored block:" : ":";
             const std::string quote = "\"" + finding.shown + "\"";
             if (finding.shown.empty())
@@ -112,12 +121,12 @@ void printFindings(std::ostream &out, const Analysis &analysis)
             else
                 out << where << "\n  " << quote << "\n";
         }
-        out << wrapped(finding.what, 2) << wrapped("Fix: " + finding.fix, 2);
+        out << wrapped(asVeltrane(finding.what), 2) << wrapped("Fix: " + asVeltrane(finding.fix), 2);
     }
     for (std::size_t kind = 0; kind < FindingKinds; ++kind)
         if (const std::size_t more = analysis.unlisted[kind])
             out << wrapped("... and " + std::to_string(more) + " more " +
-                               kindName(static_cast<FindingKind>(kind)) + ", not listed.",
+                               asVeltrane(kindName(static_cast<FindingKind>(kind))) + ", not listed.",
                            0);
 }
 
@@ -162,16 +171,27 @@ void printSettings(std::ostream &out, const IniDocument &document)
 
 void printVerdict(std::ostream &out, const Analysis &analysis)
 {
-    if (analysis.refusesToLoad)
-        out << wrapped(
-            "The module will refuse to load with this file: fix the values it cannot read (above).", 0);
+    const auto found = [&](FindingKind kind) {
+        return std::any_of(analysis.findings.begin(), analysis.findings.end(),
+                           [&](const Finding &finding) { return finding.kind == kind; });
+    };
+    // What the file says matters only where Veltrane reads it.
+    if (found(FindingKind::UnreachableFolder))
+        out << wrapped("Veltrane will not find this file from its folder and uses every default (above).", 0);
+    else if (found(FindingKind::VirtualStoreCopy))
+        out << wrapped("The game reads the copy named above, not this file: check or edit that copy, or "
+                       "delete it (above).",
+                       0);
+    else if (analysis.refusesToLoad)
+        out << wrapped("Veltrane will refuse to load with this file: fix the values it cannot read (above).",
+                       0);
     else if (const std::size_t count = analysis.total())
-        out << wrapped("The module loads with this file, but " + std::to_string(count) +
+        out << wrapped("Veltrane loads with this file, but " + std::to_string(count) +
                            (count == 1 ? " finding says" : " findings say") +
                            " where it will not do what the file seems to ask (above).",
                        0);
     else
-        out << "The module loads with this file, and every line does what it seems.\n";
+        out << "Veltrane loads with this file, and every line does what it seems.\n";
 }
 
 } // namespace veltrane

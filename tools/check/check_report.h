@@ -15,6 +15,10 @@ namespace veltrane {
 /// Width the output keeps to, so a default terminal never wraps it.
 inline constexpr std::size_t OutputColumns = 80;
 
+/// The findings' words for the module made the name players know it by:
+/// "the module uses 0" is "Veltrane uses 0".
+std::string asVeltrane(std::string text);
+
 /// text broken at spaces into lines of at most width columns, each after
 /// indent spaces; a word longer than a line stands alone. After a line feed
 /// the rest goes two columns further in, so a command stands on its own.

@@ -10,6 +10,7 @@
 
 int main(int argc, char **argv)
 {
+    veltrane::tool::loadLibrariesOnlyFromTheSystem();
     int status = veltrane::UsageError;
     // All its text is UTF-8, written at the end in the form the output takes
     // (wide on a Windows console), so paths in any script show as named.

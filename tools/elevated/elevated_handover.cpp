@@ -1,8 +1,10 @@
 #include "tools/elevated/elevated_handover.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
+#include "tools/ini/ini_text.h"
 #include "tools/system/tool_platform.h"
 
 namespace veltrane {
@@ -105,15 +107,38 @@ std::string commandLineOf(const std::vector<std::string> &arguments)
     return line;
 }
 
+namespace {
+
+// Only the file the window is for: with administrator rights a copy started
+// by any program of the player's must not become a way to write anything.
+bool namedVeltraneIni(const std::filesystem::path &target)
+{
+    const std::string name = target.filename().string();
+    const std::string_view wanted = "veltrane.ini";
+    return name.size() == wanted.size() &&
+           std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+           });
+}
+
+} // namespace
+
 int runElevatedSave(const HandOver &handOver, const FileSteps &steps)
 {
     if (handOver.target.empty())
         return ElevatedNoHandOver;
+    if (!namedVeltraneIni(handOver.target))
+        return ElevatedNotVeltraneIni;
     std::string bytes;
     if (!readFileBytes(handOver.bytesFile, bytes))
         return ElevatedNoHandOver;
     if (fingerprintOf(std::string_view(bytes)) != handOver.newBytes)
         return ElevatedBytesChanged;
+    // The window checked the same; checked again here, as the window's word is all the arguments carry.
+    SettingsModel written;
+    written.loadBytes(handOver.target, bytes, true);
+    if (looksLikeUtf16(bytes) || written.refusesToLoad())
+        return ElevatedWouldNotLoad;
     // The window asked about a file as it read it; anything since is someone else's work.
     std::error_code failed;
     const bool exists = std::filesystem::exists(handOver.target, failed);
@@ -165,8 +190,19 @@ SaveOutcome outcomeOfElevatedSave(std::uint32_t status, const std::filesystem::p
         error = shown + " is read-only: clear \"Read-only\" in its Properties to let it change.";
         return SaveOutcome::ReadOnly;
     case ElevatedDenied:
-        error = "Even with administrator rights the system denied access to " + shown + ".";
+        error = "Even with administrator rights the system denied access to " + shown +
+                ". It may be open in another program (the game, an editor): close it and save again. Or its "
+                "own permissions lock it: in its Properties, under Security, give your account Modify, then "
+                "save again.";
         return SaveOutcome::NeedsAdministrator;
+    case ElevatedNotVeltraneIni:
+        error = "The administrator's copy of this program saves only files named Veltrane.ini, and " + shown +
+                " is not one; nothing was written.";
+        return SaveOutcome::WriteFailed;
+    case ElevatedWouldNotLoad:
+        error = "The administrator's copy of this program found that Veltrane would refuse to load what it "
+                "was given; nothing was written.";
+        return SaveOutcome::WouldNotLoad;
     case ElevatedNoHandOver:
         error = "The administrator's copy of this program could not read what to save.";
         return SaveOutcome::WriteFailed;

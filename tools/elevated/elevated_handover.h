@@ -62,13 +62,17 @@ enum ElevatedStatus {
     ElevatedFailed = 24,       ///< the replace failed otherwise
     ElevatedNoHandOver = 25,   ///< the arguments or the bytes' file could not be read
     ElevatedBytesChanged = 26, ///< the bytes' file no longer holds what the window wrote
+    ElevatedNotVeltraneIni = 27, ///< the target is not named Veltrane.ini, the only file it writes
+    ElevatedWouldNotLoad = 28,   ///< the module would refuse the bytes (or they are UTF-16)
 };
 
-/// The elevated half: reads the handed-over bytes, refuses them unless they
-/// are what the window wrote (the file lies in the player's temp folder,
-/// where any program of the player's could change it), refuses if the target
-/// is no longer what the window read, else saves them through the safe
-/// replace. Returns the exit status.
+/// The elevated half, trusting the window no further than it must: refuses
+/// a target not named Veltrane.ini, reads the handed-over bytes and refuses
+/// them unless they are what the window wrote (the file lies in the
+/// player's temp folder, where any program of the player's could change it)
+/// and the module would load them, refuses if the target is no longer what
+/// the window read, else saves them through the safe replace. Returns the
+/// exit status.
 int runElevatedSave(const HandOver &handOver, const FileSteps &steps);
 
 /// The elevated half from its arguments: its exit status, or nothing when

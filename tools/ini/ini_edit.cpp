@@ -71,32 +71,17 @@ std::string endingAfter(std::string_view before, const std::string &ending)
     return before.back() == '\r' ? "\n" : ending;
 }
 
-// The code a hotkey's value stood for: the number the module reads from it,
-// or the key a name such as "F3" names.
-std::optional<std::int32_t> codeOf(std::string_view value)
-{
-    try {
-        std::size_t used = 0;
-        const bool hex = value.size() >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
-        const std::int32_t code = parseInt32(value, hex ? 16 : 10, &used);
-        if (used > 0)
-            return code;
-    } catch (const std::exception &) {
-    }
-    return virtualKeyCode(value);
-}
-
 // The text after a hotkey's value with the key's name brought up to date
-// where the tool or the sample wrote it: a comment that is only the old key's
-// name ("; F3"), or starts with it and its code ("; F3 (0x72): rain on/off"),
-// gets the new name and code; the rest of the comment stays. Any other
-// comment, even one that starts with the name ("; F3 is on my wheel"), is the
-// player's own, and stays as it is.
-std::string renamedKeyComment(std::string_view tail, std::optional<std::int32_t> oldCode,
-                              std::int32_t newCode)
+// where the tool or the sample wrote it: a comment that is only a key's name
+// ("; F3"), or starts with a key's name and that key's code ("; F3 (0x72):
+// rain on/off"), gets the new name and code, whatever the line held before
+// (a key name the module could not read, a code edited by hand); the rest
+// of the comment stays. Any other comment, even one that starts with a name
+// ("; F3 is on my wheel"), is the player's own, and stays as it is.
+std::string renamedKeyComment(std::string_view tail, std::int32_t newCode)
 {
     std::size_t at = tail.find_first_not_of(" \t");
-    if (!oldCode || at == std::string_view::npos)
+    if (at == std::string_view::npos)
         return std::string(tail);
     if (tail[at] == ';')
         at += 1;
@@ -105,22 +90,27 @@ std::string renamedKeyComment(std::string_view tail, std::optional<std::int32_t>
     else
         return std::string(tail);
     at = std::min(tail.find_first_not_of(" \t", at), tail.size());
-    const std::string oldName = virtualKeyName(*oldCode);
-    if (tail.substr(at, oldName.size()) != oldName)
-        return std::string(tail);
-    const std::size_t nameEnd = at + oldName.size();
-    // The tool's form: nothing else on the line as an editor shows it.
-    const std::string_view after = tail.substr(nameEnd, tail.find('\r', nameEnd) - nameEnd);
-    if (after.find_first_not_of(" \t") == std::string_view::npos)
-        return std::string(tail.substr(0, at)) + virtualKeyName(newCode) + std::string(tail.substr(nameEnd));
-    // The sample's form: the code follows, in hexadecimal.
-    char oldForm[16], newForm[16];
-    std::snprintf(oldForm, sizeof oldForm, " (0x%02X)", static_cast<unsigned>(*oldCode));
+    char newForm[16];
     std::snprintf(newForm, sizeof newForm, " (0x%02X)", static_cast<unsigned>(newCode));
-    if (!equalIgnoringCase(tail.substr(nameEnd, std::strlen(oldForm)), oldForm))
+    // Longest names first, so that "F10" is never read as "F1".
+    std::size_t bestEnd = 0, bestFormEnd = 0;
+    for (const auto &[name, code] : namedKeys()) {
+        if (tail.substr(at, name.size()) != name || at + name.size() <= bestEnd)
+            continue;
+        const std::size_t nameEnd = at + name.size();
+        // The tool's form: nothing else on the line as an editor shows it.
+        const std::string_view after = tail.substr(nameEnd, tail.find('\r', nameEnd) - nameEnd);
+        char form[16];
+        std::snprintf(form, sizeof form, " (0x%02X)", static_cast<unsigned>(code));
+        if (after.find_first_not_of(" \t") == std::string_view::npos)
+            bestEnd = bestFormEnd = nameEnd;
+        else if (equalIgnoringCase(tail.substr(nameEnd, std::strlen(form)), form)) // the sample's form
+            bestEnd = nameEnd, bestFormEnd = nameEnd + std::strlen(form);
+    }
+    if (!bestEnd)
         return std::string(tail);
-    return std::string(tail.substr(0, at)) + virtualKeyName(newCode) + newForm +
-           std::string(tail.substr(nameEnd + std::strlen(oldForm)));
+    return std::string(tail.substr(0, at)) + virtualKeyName(newCode) +
+           (bestFormEnd > bestEnd ? newForm : "") + std::string(tail.substr(bestFormEnd));
 }
 
 // The line the module reads for the setting, with its value changed. Only the
@@ -154,7 +144,7 @@ std::string editedLine(std::string_view raw, const IniLine &read, const SettingE
     const bool hotkey = std::string_view(edit.setting->section) == "KeysConfig";
     std::string tail(raw.substr(to));
     if (hotkey)
-        tail = renamedKeyComment(tail, read.hasEquals ? codeOf(read.value) : std::nullopt, edit.value);
+        tail = renamedKeyComment(tail, edit.value);
     // A key code's width changes (8, 114): the spaces before the comment keep
     // its column, as in the sample. A switch's 0 or 1 keeps its width.
     const std::size_t spaces = std::min(tail.find_first_not_of(' '), tail.size());

@@ -311,7 +311,10 @@ SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, s
 SaveOutcome SettingsModel::mayWrite(bool overwriteChanged, UnloadableBytes unloadable,
                                     std::string &error) const
 {
-    if (!modified())
+    // A file deleted since it was read is not the player's edit: Save writes it again.
+    std::error_code failed;
+    const bool gone = existedOnDisk && !std::filesystem::exists(filePath, failed) && !failed;
+    if (!modified() && !gone)
         return SaveOutcome::NothingToSave;
     if (looksLikeUtf16(current)) {
         error = "The file is saved as UTF-16, which Veltrane cannot read; save it as ANSI or UTF-8 first.";
@@ -326,7 +329,7 @@ SaveOutcome SettingsModel::mayWrite(bool overwriteChanged, UnloadableBytes unloa
             }
         return SaveOutcome::WouldNotLoad;
     }
-    if (!overwriteChanged && changedOnDisk()) {
+    if (!overwriteChanged && !gone && changedOnDisk()) {
         error = changedOnDiskReason();
         return SaveOutcome::ChangedOnDisk;
     }
@@ -346,8 +349,13 @@ SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, U
     if (const SaveOutcome checked = mayWrite(true, unloadable, error); checked != SaveOutcome::Saved)
         return checked;
     ReplaceExtras extras;
+    // A file deleted since it was read is not the player's edit: it is written again.
     if (!overwriteChanged)
-        extras.stillAsRead = [this] { return !changedOnDisk(); };
+        extras.stillAsRead = [this] {
+            std::error_code failed;
+            const bool gone = existedOnDisk && !std::filesystem::exists(filePath, failed) && !failed;
+            return gone || !changedOnDisk();
+        };
     const ReplaceOutcome replaced = replaceFileSafely(filePath, current, steps, error, extras);
     lastLeftover = extras.leftover;
     if (!lastLeftover.empty()) { // the findings name it from now on

@@ -1,6 +1,9 @@
 #include "tools/settings/elevated_save.h"
 
 #include <shellapi.h>
+#include <winnetwk.h>
+
+#include <vector>
 
 #include "tools/elevated/elevated_handover.h"
 #include "tools/system/safe_replace.h"
@@ -53,6 +56,33 @@ DWORD waitFor(HWND owner, HANDLE process)
     return status;
 }
 
+// A path on a mapped network drive in its network form (\\server\share\...):
+// the elevated copy runs in the administrator's logon session, which has
+// no drive letters of the player's. Any other path as it is.
+std::filesystem::path networkFormOf(const std::filesystem::path &path)
+{
+    const std::wstring root = path.root_name().native() + L"\\";
+    if (path.root_name().native().size() != 2 || GetDriveTypeW(root.c_str()) != DRIVE_REMOTE)
+        return path;
+    std::vector<unsigned char> buffer(4096);
+    DWORD size = static_cast<DWORD>(buffer.size());
+    if (WNetGetUniversalNameW(path.c_str(), UNIVERSAL_NAME_INFO_LEVEL, buffer.data(), &size) != NO_ERROR)
+        return path;
+    const auto *info = reinterpret_cast<const UNIVERSAL_NAME_INFOW *>(buffer.data());
+    return info->lpUniversalName ? std::filesystem::path(info->lpUniversalName) : path;
+}
+
+// The handed-over file, held open for reading only and shared for reading
+// only until the elevated copy has ended: no other program can write,
+// rename or delete it meanwhile. Opened just after it was written, so one
+// that opened it in that instant makes this fail; the fingerprint the copy
+// checks covers what it could have written before.
+HANDLE holdUnchangeable(const std::filesystem::path &file)
+{
+    return CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 } // namespace
 
 SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &error, bool overwriteChanged)
@@ -69,7 +99,7 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
     HandOver handOver;
     // The elevated copy starts in the system's folder: a relative path would name another file there.
     std::error_code failed;
-    handOver.target = std::filesystem::absolute(model.path(), failed);
+    handOver.target = networkFormOf(std::filesystem::absolute(model.path(), failed));
     if (failed) {
         error = "Cannot find the full path of " + tool::displayPath(model.path()) + ".";
         return SaveOutcome::WriteFailed;
@@ -93,6 +123,14 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
     temp.resize(length < temp.size() ? length : 0);
     if ((failed = writeNewFile(temp, "veltrane-save", model.bytes(), handOver.bytesFile))) {
         error = "Could not hand the file over to the administrator's copy: " + tool::errorText(failed) + ".";
+        return SaveOutcome::WriteFailed;
+    }
+    const HANDLE held = holdUnchangeable(handOver.bytesFile);
+    if (held == INVALID_HANDLE_VALUE) {
+        const std::error_code code{static_cast<int>(GetLastError()), std::system_category()};
+        std::error_code ignored;
+        std::filesystem::remove(handOver.bytesFile, ignored);
+        error = "Could not hand the file over to the administrator's copy: " + tool::errorText(code) + ".";
         return SaveOutcome::WriteFailed;
     }
     handOver.newBytes = fingerprintOf(std::string_view(model.bytes()));
@@ -121,6 +159,7 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
         outcome = outcomeOfElevatedSave(waitFor(owner, start.hProcess), handOver.target, error);
         CloseHandle(start.hProcess);
     }
+    CloseHandle(held);
     std::error_code ignored;
     std::filesystem::remove(handOver.bytesFile, ignored);
     if (outcome == SaveOutcome::Saved)

@@ -11,6 +11,9 @@
 #define IDC_FINDINGS 1003
 #define IDC_EDIT_FILE 1004 ///< Edit in Notepad
 #define IDC_FIX 1005       ///< the one-click fix, shown when there is one
+#define IDC_HOTKEY_GROUP 1006
+#define IDC_SWITCH_GROUP 1007
+#define IDC_MUSIC_GROUP 1008
 
 // Row i of the hotkeys: base + i, for i from 0 to 7.
 #define IDC_HOTKEY_LABEL 1100

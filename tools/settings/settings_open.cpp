@@ -2,8 +2,10 @@
 
 #include <system_error>
 
-#include "tools/system/safe_replace.h"
+#include "tools/settings/elevated_save.h"
+#include "tools/settings/settings_text.h"
 #include "tools/settings/settings_window.h"
+#include "tools/system/safe_replace.h"
 
 namespace veltrane::gui {
 namespace {
@@ -38,6 +40,45 @@ MissingChoice askAboutMissing(HWND owner, const std::filesystem::path &path)
     return pressed == CreateButton ? MissingChoice::Create
            : pressed == PickButton ? MissingChoice::Pick
                                    : MissingChoice::Quit;
+}
+
+constexpr int AsAdministratorButton = 103;
+
+// Windows refused to make the file for lack of rights (a game under Program
+// Files): the same route as Save, a copy of this program as administrator.
+bool askToCreateAsAdministrator(HWND owner, const std::filesystem::path &path)
+{
+    const std::wstring content = L"Windows lets only an administrator make files in " +
+                                 path.parent_path().native() +
+                                 L". This is usual for a game installed under Program Files.";
+    const TASKDIALOG_BUTTON buttons[] = {
+        {AsAdministratorButton,
+         L"&Create it as administrator\nWindows asks for an administrator's permission, "
+         L"then Veltrane.ini is made there"},
+    };
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = owner;
+    config.dwFlags = TDF_USE_COMMAND_LINKS | TDF_ALLOW_DIALOG_CANCELLATION;
+    config.dwCommonButtons = TDCBF_CANCEL_BUTTON;
+    config.pszWindowTitle = L"Veltrane settings";
+    config.pszMainInstruction = L"Making Veltrane.ini here needs administrator rights";
+    config.pszContent = content.c_str();
+    config.cButtons = ARRAYSIZE(buttons);
+    config.pButtons = buttons;
+    config.nDefaultButton = AsAdministratorButton;
+    int pressed = IDCANCEL;
+    if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr)))
+        return false;
+    return pressed == AsAdministratorButton;
+}
+
+// Makes the sample at path through an elevated copy; false, with the reason, when it did not.
+bool createAsAdministrator(HWND owner, const std::filesystem::path &path, std::string &error)
+{
+    SettingsModel fresh;
+    fresh.loadBytes(path, sampleIniBytes(), false);
+    return saveAsAdministrator(owner, fresh, error) == SaveOutcome::Saved;
 }
 
 bool tell(HWND owner, const std::wstring &text)
@@ -82,9 +123,14 @@ bool openSettingsFile(HWND owner, std::filesystem::path path, SettingsModel &mod
             // Made on disk at once, as the player asked, and then read back
             // like any other file.
             std::string error;
-            if (replaceFileSafely(path, sampleIniBytes(), realFileSteps(), error) !=
-                ReplaceOutcome::Replaced) {
-                if (!tell(owner, L"Veltrane.ini could not be created: " + widened(error) +
+            const ReplaceOutcome made = replaceFileSafely(path, sampleIniBytes(), realFileSteps(), error);
+            if (made == ReplaceOutcome::AccessDenied && askToCreateAsAdministrator(owner, path)) {
+                error.clear();
+                if (createAsAdministrator(owner, path, error) || error.empty())
+                    continue; // made, or the permission not given: asked about again
+            }
+            if (made != ReplaceOutcome::Replaced) {
+                if (!tell(owner, L"Veltrane.ini could not be created. " + widened(sentence(error)) +
                                      L"\n\nOK: pick another file. Cancel: quit."))
                     return false;
                 if (auto picked = pickIniFile(owner, path.parent_path()))

@@ -1,7 +1,9 @@
 #include "tools/settings/settings_text.h"
 
 #include <algorithm>
+#include <functional>
 
+#include "tools/ini/ini_text.h"
 #include "tools/ini/key_names.h"
 
 namespace veltrane {
@@ -29,6 +31,18 @@ const std::array<SettingRow, 4> switchRows{{
 }};
 
 namespace {
+
+std::function<std::optional<std::string>(std::int32_t)> layoutNames;
+
+// A key as the player's keyboard labels it where the layout says, else by
+// the window's own name.
+std::string keyName(std::int32_t code)
+{
+    if (layoutNames)
+        if (std::optional<std::string> name = layoutNames(code))
+            return *name;
+    return virtualKeyName(code);
+}
 
 const SettingRow *rowOf(std::string_view key)
 {
@@ -138,9 +152,11 @@ std::optional<Worded> windowWording(const Finding &finding, const SettingsModel 
     case FindingKind::SharedKeyCode:
         if (!finding.acting || !state.value)
             return std::nullopt;
+        // Either row may be the one just changed: the fix names both.
         return Worded{capitalised(row) + " and " + rowName(finding.acting->key) + " are both on " +
-                          virtualKeyName(*state.value) + ": only " + rowName(finding.acting->key) + " acts.",
-                      control + " and press a key of its own."};
+                          keyName(*state.value) + ": only " + rowName(finding.acting->key) + " acts.",
+                      "click Change on the " + row + " or the " + rowName(finding.acting->key) +
+                          " row and press a key no other hotkey uses."};
     case FindingKind::KeyCodeOutOfRange:
         return Worded{capitalised(row) + " is on " + std::to_string(state.value.value_or(0)) +
                           ", a code no key has: it never acts.",
@@ -172,7 +188,7 @@ std::string hotkeyText(const SettingState &state)
 {
     if (!state.value)
         return "unreadable: " + writtenAs(state.unreadableText);
-    std::string text = virtualKeyName(*state.value) + " (" + std::to_string(*state.value) + ")";
+    std::string text = keyName(*state.value) + " (" + std::to_string(*state.value) + ")";
     return state.fromFile ? text : text + ", default";
 }
 
@@ -219,8 +235,24 @@ std::string sharedDetail(const std::vector<SharedHotkey> &shared, std::string_vi
     if (!sharing.group)
         return {};
     const std::string acting = rowName(sharing.group->hotkeys.front()->key);
-    return capitalised(rowName(key)) + " shares " + virtualKeyName(sharing.group->code) + " with " +
+    return capitalised(rowName(key)) + " shares " + keyName(sharing.group->code) + " with " +
            listed(sharing.others) + ". Veltrane checks " + acting + " first, so only " + acting + " acts.";
+}
+
+std::string keyTakenNote(const SettingsModel &model, std::string_view key)
+{
+    const auto shared = model.sharedHotkeys();
+    const Sharing sharing = sharingOf(shared, key);
+    if (!sharing.group)
+        return {};
+    return keyName(sharing.group->code) + " is " + listed(sharing.others) + "'s key too, and only " +
+           rowName(sharing.group->hotkeys.front()->key) +
+           " acts on it: press Change again for another key, or " + "change " + listed(sharing.others) + ".";
+}
+
+void useLayoutKeyNames(std::function<std::optional<std::string>(std::int32_t)> names)
+{
+    layoutNames = std::move(names);
 }
 
 std::string valueNote(const SettingState &state)
@@ -242,13 +274,46 @@ std::optional<OneClickFix> oneClickFix(const Analysis &analysis)
             finding.suggested) {
             const std::int32_t code = *finding.suggested;
             return OneClickFix{finding.setting->key, code,
-                               "&Use " + virtualKeyName(code) + " (" + std::to_string(code) + ") for " +
+                               "&Use " + keyName(code) + " (" + std::to_string(code) + ") for " +
                                    rowName(finding.setting->key)};
         }
     return std::nullopt;
 }
 
-std::string findingsText(const SettingsModel &model)
+namespace {
+
+// A finding's sentence in lines of at most columns characters, each after
+// the indent, so that a line the edit control would break keeps it. A word
+// longer than a line (a path) stands alone, for the control to break.
+std::string indented(std::string_view text, std::size_t columns)
+{
+    const std::string indent = "    ";
+    if (columns <= indent.size() + 8)
+        return indent + std::string(text);
+    std::string result = indent;
+    std::size_t used = 0;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+        const std::size_t length = characterCount(word);
+        if (used > 0 && indent.size() + used + 1 + length > columns) {
+            result += "\r\n" + indent;
+            used = 0;
+        }
+        if (used > 0) {
+            result += ' ';
+            ++used;
+        }
+        result += word;
+        used += length;
+    }
+    return result;
+}
+
+} // namespace
+
+std::string findingsText(const SettingsModel &model, std::size_t columns)
 {
     const Analysis &analysis = model.analysis();
     if (analysis.findings.empty())
@@ -273,7 +338,7 @@ std::string findingsText(const SettingsModel &model)
             fix = (finding.line == 0 ? "Fix: " : "Fix in Notepad (click Edit in Notepad): ") +
                   inPlayersWords(finding.fix);
         }
-        text += "\r\n    " + what + "\r\n    " + fix + "\r\n";
+        text += "\r\n" + indented(what, columns) + "\r\n" + indented(fix, columns) + "\r\n";
     }
     std::size_t more = 0;
     for (const std::size_t count : analysis.unlisted)
@@ -281,6 +346,14 @@ std::string findingsText(const SettingsModel &model)
     if (more)
         text += "\r\n... and " + std::to_string(more) + " more findings of the same kinds, not listed.\r\n";
     return text;
+}
+
+std::string sentence(std::string reason)
+{
+    reason = capitalised(std::move(reason));
+    if (!reason.empty() && reason.back() != '.' && reason.back() != '?' && reason.back() != '!')
+        reason += '.';
+    return reason;
 }
 
 std::string verdict(const SettingsModel &model)
@@ -293,6 +366,9 @@ std::string verdict(const SettingsModel &model)
     if (found(FindingKind::UnreachableFolder))
         return "Veltrane would not find this file from its folder and would use every default: see the first "
                "finding.";
+    if (found(FindingKind::VirtualStoreCopy))
+        return "The game reads another copy of this file, not this one (see the first finding): the changes "
+               "made here do not reach it.";
     if (found(FindingKind::Utf16))
         return "Saved as UTF-16 (\"Unicode\"): this window cannot edit it. Save it as UTF-8 or ANSI in "
                "Notepad (Edit in Notepad, then File, Save As), and it opens here again by itself.";

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,15 @@ std::string sharedMarker(const std::vector<SharedHotkey> &shared, std::string_vi
 /// The same in full, naming every hotkey on the key, for the row's tooltip.
 std::string sharedDetail(const std::vector<SharedHotkey> &shared, std::string_view key);
 
+/// Said the moment a hotkey is put on a key another hotkey has: "F6 is
+/// Fog's key too, and only Rain acts on it: ...". Empty for a key of its own.
+std::string keyTakenNote(const SettingsModel &model, std::string_view key);
+
+/// Keys are named by names, which give a key's label in the player's
+/// keyboard layout ("Ä" on a German keyboard) or nothing to keep the
+/// window's own name; none (the default) keeps every name.
+void useLayoutKeyNames(std::function<std::optional<std::string>(std::int32_t)> names);
+
 /// What a check box or the music choice cannot show by itself: an
 /// unreadable value, or a number the module reads as off or as no music.
 /// Empty when the control says it all.
@@ -62,7 +72,13 @@ std::optional<OneClickFix> oneClickFix(const Analysis &analysis);
 /// (a row's button, a tick box, the one-click fix, or Edit in Notepad for
 /// what only a text editor can do), no command line. CR LF line ends, as an
 /// edit control wants.
-std::string findingsText(const SettingsModel &model);
+/// With columns, each sentence is broken into lines of at most that many
+/// characters, every one indented, so the edit control never breaks a line
+/// itself and loses the indent; without, one line each.
+std::string findingsText(const SettingsModel &model, std::size_t columns = 0);
+
+/// A reason as a sentence of its own: capitalised, ending in a full stop.
+std::string sentence(std::string reason);
 
 /// One sentence: what the module does with the file as it stands.
 std::string verdict(const SettingsModel &model);

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "tools/settings/elevated_save.h"
+#include "tools/settings/key_capture.h"
 #include "tools/settings/settings_ids.h"
 #include "tools/settings/settings_open.h"
 #include "tools/settings/settings_text.h"
+#include "tools/settings/window_layout.h"
 #include "tools/system/safe_replace.h"
 
 namespace veltrane::gui {
@@ -41,9 +43,55 @@ Stamp stampOf(const std::filesystem::path &path)
 // A control that follows the window's right or bottom edge, or grows with it.
 struct Anchor {
     int id;
-    bool moveX, moveY, growX, growY;
-    RECT start{}; ///< in client coordinates, as laid out by the template
+    Anchoring anchoring;
+    Box start{}; ///< in client coordinates, as laid out by the template at the first scaling
 };
+
+// Sent to the dialog once Windows has scaled it to another screen's DPI.
+constexpr UINT LayOutAgain = WM_APP + 2;
+
+// Maximised or widened, the boxes of the rows widen with the window (the
+// shared-key notes taking the room), the music choice keeps to the right.
+std::vector<Anchor> startAnchors()
+{
+    const Anchoring follow{true, false, false, false}, widen{false, false, true, false};
+    std::vector<Anchor> anchors{
+        {IDC_PATH, widen},
+        {IDC_OPEN, follow},
+        {IDC_HOTKEY_GROUP, widen},
+        {IDC_SWITCH_GROUP, widen},
+        {IDC_MUSIC_GROUP, follow},
+        {IDC_MUSIC_LICENSED, follow},
+        {IDC_MUSIC_CANYON, follow},
+        {IDC_MUSIC_NONE, follow},
+        {IDC_MUSIC_NOTE, follow},
+        {IDC_EDIT_FILE, follow},
+        {IDC_FINDINGS, {false, false, true, true}},
+        {IDC_STATUS, {false, true, true, false}},
+        {IDOK, {true, true, false, false}},
+        {IDCANCEL, {true, true, false, false}},
+    };
+    for (int i = 0; i < 8; ++i)
+        anchors.push_back({IDC_HOTKEY_SHARED + i, widen});
+    return anchors;
+}
+
+// The window's DPI: that of its screen under per-monitor awareness. The
+// call came with Windows 10 (1607); before it the system's DPI is everyone's.
+int dpiOf(HWND window)
+{
+    using GetDpi = UINT(WINAPI *)(HWND);
+    static const auto getDpi = reinterpret_cast<GetDpi>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpi)
+        if (const UINT dpi = getDpi(window))
+            return static_cast<int>(dpi);
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
 
 // One window per process: the message loop and the dialog procedure share it.
 struct Window {
@@ -51,20 +99,21 @@ struct Window {
     HWND dialog = nullptr;
     HWND tooltips = nullptr;
     int capturingRow = -1; ///< the hotkey row waiting for a key, or -1
+    KeyCapture capture;    ///< its wait, and the release of the key it took
     std::wstring note;     ///< what the last action did, shown before the verdict
     std::optional<OneClickFix> fix;
+    std::size_t findingsColumns = 0; ///< the width the findings were last broken for
+    // The VirtualStore copy the game reads, offered when there is no fix.
+    std::optional<std::filesystem::path> copy;
     int asking = 0; ///< boxes open: the file is looked at again once they close
     Stamp seen;     ///< the file on disk when last looked at
     Stamp keptOver; ///< a change on disk the player chose to keep their changes over
     HANDLE folderWatch = INVALID_HANDLE_VALUE;
+    std::filesystem::path watchedFolder; ///< where the file really lies, links followed
     SIZE startClient{};
-    POINT minimumTrack{};
-    std::vector<Anchor> anchors{
-        {IDC_PATH, false, false, true, false},      {IDC_OPEN, true, false, false, false},
-        {IDC_EDIT_FILE, true, false, false, false}, {IDC_FINDINGS, false, false, true, true},
-        {IDC_STATUS, false, true, true, false},     {IDOK, true, true, false, false},
-        {IDCANCEL, true, true, false, false},
-    };
+    int startDpi = 96;    ///< the scaling the template was first laid out at
+    POINT minimumTrack{}; ///< at startDpi
+    std::vector<Anchor> anchors = startAnchors();
 };
 Window window;
 
@@ -88,6 +137,35 @@ void setTooltip(int id, const std::string &text)
     tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(window.dialog, id));
     tool.lpszText = wide.data();
     SendMessageW(window.tooltips, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// How many characters of the list's font fit on one of its lines, a little
+// short of the average so that a line of wide letters still fits: the
+// findings are broken there, each line indented, before the edit control
+// would break them without.
+std::size_t findingsColumns()
+{
+    HWND list = GetDlgItem(window.dialog, IDC_FINDINGS);
+    RECT area;
+    HDC context = GetDC(list);
+    if (!context || !GetClientRect(list, &area)) {
+        if (context)
+            ReleaseDC(list, context);
+        return 0;
+    }
+    const HGDIOBJ before =
+        SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    const wchar_t sample[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    SIZE extent{};
+    GetTextExtentPoint32W(context, sample, 52, &extent);
+    SelectObject(context, before);
+    ReleaseDC(list, context);
+    const LONG margins =
+        LOWORD(SendMessageW(list, EM_GETMARGINS, 0, 0)) + HIWORD(SendMessageW(list, EM_GETMARGINS, 0, 0));
+    const LONG width = area.right - area.left - margins;
+    if (extent.cx <= 0 || width <= 0)
+        return 0;
+    return static_cast<std::size_t>(width * 52 / extent.cx * 9 / 10);
 }
 
 void refresh()
@@ -116,17 +194,28 @@ void refresh()
     CheckDlgButton(window.dialog, IDC_MUSIC_NONE,
                    music.value && *music.value != 1 && *music.value != 2 ? BST_CHECKED : BST_UNCHECKED);
     setText(IDC_MUSIC_NOTE, valueNote(music));
-    setText(IDC_FINDINGS, findingsText(model));
+    window.findingsColumns = findingsColumns();
+    setText(IDC_FINDINGS, findingsText(model, window.findingsColumns));
 
     window.fix = oneClickFix(model.analysis());
+    // Where the game reads a VirtualStore copy, the same button opens that copy.
+    const auto &findings = model.analysis().findings;
+    window.copy.reset();
+    if (!window.fix && std::any_of(findings.begin(), findings.end(), [](const Finding &finding) {
+            return finding.kind == FindingKind::VirtualStoreCopy;
+        }))
+        window.copy = tool::virtualStoreCopy(model.path());
     HWND fixButton = GetDlgItem(window.dialog, IDC_FIX);
     if (window.fix)
         setText(IDC_FIX, window.fix->label);
-    // The focus never stays on a button that goes away.
-    if (!window.fix && GetFocus() == fixButton)
-        SendMessageW(window.dialog, WM_NEXTDLGCTL,
-                     reinterpret_cast<WPARAM>(GetDlgItem(window.dialog, IDC_FINDINGS)), TRUE);
-    ShowWindow(fixButton, window.fix ? SW_SHOWNA : SW_HIDE);
+    else if (window.copy)
+        setText(IDC_FIX, "&Use the copy the game reads");
+    // The focus never stays on a button that goes away; after a fix the next
+    // step is to save (the findings list would take it with all its text selected).
+    if (!window.fix && !window.copy && GetFocus() == fixButton)
+        SendMessageW(window.dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window.dialog, IDOK)),
+                     TRUE);
+    ShowWindow(fixButton, window.fix || window.copy ? SW_SHOWNA : SW_HIDE);
 
     // A UTF-16 file is shown but not edited: the edit would lose its text.
     const bool editable = !isUtf16(model.analysis());
@@ -141,14 +230,26 @@ void refresh()
     std::wstring status = window.note;
     if (!status.empty())
         status += L" ";
-    status += widened(verdict(model));
-    if (model.modified())
+    // Deleted behind the window's back: no verdict on a file the game cannot read.
+    if (model.existsOnDisk() && !window.seen.exists)
+        status += L"The file is gone from disk, so Veltrane uses every default; Save writes it again.";
+    else
+        status += widened(verdict(model));
+    // A note that says so already ("Not saved.") is not said twice.
+    if (model.modified() && window.note.rfind(L"Not saved", 0) != 0)
         status += L" Not saved yet.";
     SetDlgItemTextW(window.dialog, IDC_STATUS, status.c_str());
     SetDlgItemTextW(window.dialog, IDC_PATH, model.path().native().c_str());
     const std::wstring title =
         (model.modified() ? L"*" : L"") + model.path().filename().native() + L" - Veltrane settings";
     SetWindowTextW(window.dialog, title.c_str());
+}
+
+// A hotkey row no longer waits for its key.
+void endWait()
+{
+    window.capturingRow = -1;
+    window.capture.stop();
 }
 
 void showResult(bool done, const std::string &error)
@@ -246,7 +347,8 @@ bool save()
     if (outcome == SaveOutcome::ChangedOnDisk) {
         if (ask(fileName() +
                     L" has changed on disk since it was opened here, by another program or by hand.\n\n"
-                    L"Replace it with what this window shows? Its other changes are then lost.",
+                    L"Replace it with what this window shows? The changes made to it outside this window are "
+                    L"then lost.",
                 MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES) {
             overwrite = true;
             outcome = model.save(realFileSteps(), true, error);
@@ -300,8 +402,9 @@ bool save()
     case SaveOutcome::WriteFailed:
     case SaveOutcome::ReadOnly:
     case SaveOutcome::InUse:
+        // The reason is a sentence of its own: "Not saved: it is read-only: ..." read as a riddle.
         // A new file the save could not remove is named in error, and is there too.
-        ask(L"Not saved: " + widened(error) +
+        ask(L"Not saved. " + widened(sentence(error)) +
                 (model.leftover().empty() ? L"\n\nThe file is as it was."
                                           : L"\n\nThe file itself is as it was, but not its folder."),
             MB_OK | MB_ICONERROR);
@@ -327,22 +430,48 @@ bool mayLeave()
     }
 }
 
-// Starts watching the folder of the model's file for changes.
-void watchFolder()
+void stopWatch()
 {
     if (window.folderWatch != INVALID_HANDLE_VALUE)
         FindCloseChangeNotification(window.folderWatch);
-    window.folderWatch = FindFirstChangeNotificationW(window.model->path().parent_path().c_str(), FALSE,
+    window.folderWatch = INVALID_HANDLE_VALUE;
+}
+
+// Watches the folder the model's file is really in: a link is followed, as
+// the file changes where it lies. Nothing when that folder is gone.
+void startWatch()
+{
+    stopWatch();
+    const tool::PathTarget named = tool::examinePath(window.model->path());
+    window.watchedFolder =
+        (named.kind == tool::PathTarget::Kind::File ? named.file : window.model->path()).parent_path();
+    window.folderWatch = FindFirstChangeNotificationW(window.watchedFolder.c_str(), FALSE,
                                                       FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE |
                                                           FILE_NOTIFY_CHANGE_LAST_WRITE);
+}
+
+// Starts following the model's file, as it is on disk now.
+void watchFolder()
+{
+    startWatch();
     window.seen = stampOf(window.model->path());
     window.keptOver = {};
+}
+
+// After a signal of the watch: a folder that went away (a USB stick pulled,
+// a share dropped) leaves a handle signalled for good, so the watch stops
+// rather than spin; a look at the file follows either way.
+void rearmWatch()
+{
+    if (!FindNextChangeNotification(window.folderWatch) ||
+        GetFileAttributesW(window.watchedFolder.c_str()) == INVALID_FILE_ATTRIBUTES)
+        stopWatch();
 }
 
 void load(SettingsModel &&model)
 {
     *window.model = std::move(model);
-    window.capturingRow = -1;
+    endWait();
     watchFolder();
 }
 
@@ -365,15 +494,19 @@ void checkDisk()
 {
     if (window.asking || !window.dialog)
         return;
+    // The folder may be back (the stick put in again): follow it again.
+    if (window.folderWatch == INVALID_HANDLE_VALUE)
+        startWatch();
     const Stamp now = stampOf(window.model->path());
     if (now == window.seen)
         return;
     window.seen = now;
-    if (now == window.keptOver || !window.model->changedOnDisk())
+    // A missing file's stamp is the empty one, which keptOver also is when nothing was kept over.
+    if ((now.exists && now == window.keptOver) || !window.model->changedOnDisk())
         return;
     // A file gone from disk is not the player's edit: Save writes it again.
     if (!now.exists) {
-        window.note = L"The file is gone from disk; Save writes it again.";
+        window.note.clear(); // the status line says it
     } else if (!window.model->modified()) {
         if (reload())
             window.note = L"Loaded again: the file changed on disk.";
@@ -387,18 +520,22 @@ void checkDisk()
     refresh();
 }
 
+// Shows another file in the window (its findings, or why it cannot be read).
+void showFile(const std::filesystem::path &path)
+{
+    SettingsModel other;
+    if (openSettingsFile(window.dialog, path, other))
+        load(std::move(other));
+    window.note.clear();
+    refresh();
+}
+
 void openAnother()
 {
     if (!mayLeave())
         return;
-    const auto picked = pickIniFile(window.dialog, window.model->path().parent_path());
-    if (!picked)
-        return;
-    SettingsModel other;
-    if (openSettingsFile(window.dialog, *picked, other))
-        load(std::move(other));
-    window.note.clear();
-    refresh();
+    if (const auto picked = pickIniFile(window.dialog, window.model->path().parent_path()))
+        showFile(*picked);
 }
 
 // Notepad for what only a text editor can fix; the window then follows the
@@ -406,8 +543,13 @@ void openAnother()
 void editInNotepad()
 {
     const std::wstring parameters = L"\"" + window.model->path().native() + L"\"";
+    // By its full path: a bare name is looked for in the current folder too.
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
+    const std::wstring notepad =
+        (length && length < MAX_PATH ? std::wstring(folder) : L"C:\\Windows") + L"\\notepad.exe";
     const auto started = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(window.dialog, L"open", L"notepad.exe", parameters.c_str(), nullptr, SW_SHOWNORMAL));
+        ShellExecuteW(window.dialog, L"open", notepad.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL));
     window.note = started > 32 ? L"" : L"Notepad could not be started.";
     refresh();
 }
@@ -416,9 +558,10 @@ void command(int id)
 {
     // Any other control used while a hotkey waits for its key ends the wait.
     const int waiting = window.capturingRow;
-    window.capturingRow = -1;
+    endWait();
     if (id >= IDC_HOTKEY_CHANGE && id < IDC_HOTKEY_CHANGE + static_cast<int>(hotkeyRows.size())) {
         window.capturingRow = id - IDC_HOTKEY_CHANGE;
+        window.capture.start();
         window.note.clear();
         refresh();
     } else if (id >= IDC_HOTKEY_DEFAULT && id < IDC_HOTKEY_DEFAULT + static_cast<int>(hotkeyRows.size())) {
@@ -431,6 +574,9 @@ void command(int id)
         setValue("MusicToSkip", id == IDC_MUSIC_LICENSED ? 1 : id == IDC_MUSIC_CANYON ? 2 : 0);
     } else if (id == IDC_FIX && window.fix) {
         setValue(window.fix->key, window.fix->value);
+    } else if (id == IDC_FIX && window.copy) {
+        if (mayLeave())
+            showFile(*window.copy);
     } else if (id == IDC_EDIT_FILE) {
         editInNotepad();
     } else if (id == IDOK) {
@@ -445,22 +591,47 @@ void command(int id)
     }
 }
 
+// A keyboard message as the key capture reads it; the key under the scan
+// code comes from the player's layout, left and right told apart.
+KeyMessage keyMessageOf(const MSG &message)
+{
+    const auto flags = static_cast<std::uint32_t>(message.lParam);
+    const UINT scan = (flags >> 16) & 0xFF;
+    const UINT extended = (flags & (1u << 24)) ? 0xE000 : 0;
+    const auto physical =
+        static_cast<std::int32_t>(scan ? MapVirtualKeyW(scan | extended, MAPVK_VSC_TO_VK_EX) : 0);
+    return {message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN,
+            static_cast<std::int32_t>(message.wParam), flags, physical};
+}
+
 // The key a waiting hotkey takes: the next key pressed anywhere in the
-// window, before the dialog manager can use it for Tab, Enter or a mnemonic.
+// window, before the dialog manager can use it for Tab, Enter or a
+// mnemonic, and its release, before Alt or F10 can open menu mode.
 bool takeWaitingKey(const MSG &message)
 {
-    if (window.capturingRow < 0 || (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) ||
+    const UINT kind = message.message;
+    if ((kind != WM_KEYDOWN && kind != WM_SYSKEYDOWN && kind != WM_KEYUP && kind != WM_SYSKEYUP) ||
         (message.hwnd != window.dialog && !IsChild(window.dialog, message.hwnd)))
         return false;
+    const KeyMessage key = keyMessageOf(message);
+    if (!window.capture.wants(key))
+        return false;
     const int row = window.capturingRow;
-    window.capturingRow = -1;
-    if (message.wParam == VK_ESCAPE) {
+    const CaptureDecision decision = window.capture.feed(key);
+    if (decision.cancelled) {
+        window.capturingRow = -1;
         window.note.clear();
         refresh();
-    } else {
-        setValue(hotkeyRows[static_cast<std::size_t>(row)].key, static_cast<std::int32_t>(message.wParam));
+    } else if (decision.taken && row >= 0) {
+        window.capturingRow = -1;
+        const std::string setting = hotkeyRows[static_cast<std::size_t>(row)].key;
+        std::string error;
+        const bool done = window.model->set(setting, *decision.taken, error);
+        // Said now, at the press, while the player still knows which row it was.
+        window.note = widened(done ? keyTakenNote(*window.model, setting) : error);
+        refresh();
     }
-    return true;
+    return decision.consumed;
 }
 
 bool isPushButton(HWND control)
@@ -482,18 +653,26 @@ bool takeEnter(const MSG &message)
     return true;
 }
 
+// The controls at their places for a client area of width x height at the
+// window's DPI now: the template's places scaled from the first DPI, so
+// that after a move to a screen of another scaling no control keeps the
+// old screen's size beside rescaled neighbours.
 void layOut(int width, int height)
 {
-    const int dx = width - window.startClient.cx, dy = height - window.startClient.cy;
+    const int dpi = dpiOf(window.dialog);
     HDWP moves = BeginDeferWindowPos(static_cast<int>(window.anchors.size()));
     for (const Anchor &anchor : window.anchors) {
-        const RECT &r = anchor.start;
-        moves = DeferWindowPos(moves, GetDlgItem(window.dialog, anchor.id), nullptr,
-                               r.left + (anchor.moveX ? dx : 0), r.top + (anchor.moveY ? dy : 0),
-                               r.right - r.left + (anchor.growX ? dx : 0),
-                               r.bottom - r.top + (anchor.growY ? dy : 0), SWP_NOZORDER | SWP_NOACTIVATE);
+        const Box box = anchoredBox(anchor.start, window.startClient.cx, window.startClient.cy,
+                                    window.startDpi, anchor.anchoring, width, height, dpi);
+        moves = DeferWindowPos(moves, GetDlgItem(window.dialog, anchor.id), nullptr, box.left, box.top,
+                               box.right - box.left, box.bottom - box.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     EndDeferWindowPos(moves);
+    // Wider or narrower, the findings are broken again for the list's new width.
+    if (window.model && findingsColumns() != window.findingsColumns) {
+        window.findingsColumns = findingsColumns();
+        setText(IDC_FINDINGS, findingsText(*window.model, window.findingsColumns));
+    }
     InvalidateRect(window.dialog, nullptr, TRUE);
 }
 
@@ -504,9 +683,12 @@ void startLayout()
     RECT client;
     GetClientRect(window.dialog, &client);
     window.startClient = {client.right, client.bottom};
+    window.startDpi = dpiOf(window.dialog);
     for (Anchor &anchor : window.anchors) {
-        GetWindowRect(GetDlgItem(window.dialog, anchor.id), &anchor.start);
-        MapWindowPoints(nullptr, window.dialog, reinterpret_cast<POINT *>(&anchor.start), 2);
+        RECT r;
+        GetWindowRect(GetDlgItem(window.dialog, anchor.id), &r);
+        MapWindowPoints(nullptr, window.dialog, reinterpret_cast<POINT *>(&r), 2);
+        anchor.start = {r.left, r.top, r.right, r.bottom};
     }
     RECT frame;
     GetWindowRect(window.dialog, &frame);
@@ -553,6 +735,26 @@ void makeTooltips()
     }
 }
 
+// The label of a punctuation key in the player's keyboard layout: the
+// character it types unshifted, in upper case as keyboards print it ("Ä"
+// for the key a US keyboard labels "'"). Other keys keep the window's names.
+std::optional<std::string> layoutKeyName(std::int32_t code)
+{
+    const bool punctuation = (code >= 0xBA && code <= 0xC0) || (code >= 0xDB && code <= 0xDF) || code == 0xE2;
+    if (!punctuation)
+        return std::nullopt;
+    // The top bit marks a dead key (^ on a German keyboard): still its label.
+    const UINT typed = MapVirtualKeyW(static_cast<UINT>(code), MAPVK_VK_TO_CHAR) & 0x7FFFFFFF;
+    if (typed < 0x21 || typed > 0xFFFF)
+        return std::nullopt;
+    wchar_t label[2] = {static_cast<wchar_t>(typed), L'\0'};
+    CharUpperW(label);
+    char bytes[8] = {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, label, 1, bytes, sizeof bytes, nullptr, nullptr);
+    return size > 0 ? std::optional<std::string>(std::string(bytes, static_cast<std::size_t>(size)))
+                    : std::nullopt;
+}
+
 INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -577,12 +779,33 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
             layOut(LOWORD(lParam), HIWORD(lParam));
         return FALSE;
     case WM_GETMINMAXINFO:
-        if (window.minimumTrack.x)
-            reinterpret_cast<MINMAXINFO *>(lParam)->ptMinTrackSize = window.minimumTrack;
+        if (window.minimumTrack.x) {
+            const int dpi = dpiOf(dialog);
+            reinterpret_cast<MINMAXINFO *>(lParam)->ptMinTrackSize = {
+                scaledLength(window.minimumTrack.x, window.startDpi, dpi),
+                scaledLength(window.minimumTrack.y, window.startDpi, dpi)};
+        }
         return FALSE;
+    case WM_DPICHANGED: {
+        // The size Windows suggests for the new screen, taken here too in case
+        // the dialog manager does not; it scales the dialog's font and
+        // controls, and the anchored controls are placed again after that.
+        const RECT *suggested = reinterpret_cast<const RECT *>(lParam);
+        SetWindowPos(dialog, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        PostMessageW(dialog, LayOutAgain, 0, 0);
+        return FALSE;
+    }
+    case LayOutAgain: {
+        RECT client;
+        GetClientRect(dialog, &client);
+        if (window.startClient.cx)
+            layOut(client.right, client.bottom);
+        return TRUE;
+    }
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE && window.capturingRow >= 0) {
-            window.capturingRow = -1;
+            endWait();
             refresh();
         }
         // Back from Notepad or another program: the file may have changed.
@@ -611,6 +834,7 @@ std::wstring widened(std::string_view text)
 int runSettingsWindow(HINSTANCE instance, SettingsModel &model)
 {
     window.model = &model;
+    useLayoutKeyNames(layoutKeyName);
     if (!CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_SETTINGS), nullptr, dialogProcedure, 0))
         return 1;
     fitToScreen();
@@ -621,14 +845,13 @@ int runSettingsWindow(HINSTANCE instance, SettingsModel &model)
         const DWORD woken = MsgWaitForMultipleObjectsEx(handles, &window.folderWatch, INFINITE, QS_ALLINPUT,
                                                         MWMO_INPUTAVAILABLE);
         if (handles && woken == WAIT_OBJECT_0) {
-            FindNextChangeNotification(window.folderWatch);
+            rearmWatch();
             checkDisk();
         }
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
-                if (window.folderWatch != INVALID_HANDLE_VALUE)
-                    FindCloseChangeNotification(window.folderWatch);
+                stopWatch();
                 return 0;
             }
             if (takeWaitingKey(message) || takeEnter(message) || IsDialogMessageW(window.dialog, &message))

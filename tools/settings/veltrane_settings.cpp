@@ -8,6 +8,8 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
+    // Before anything loads a DLL by name: players start it from a Downloads folder.
+    veltrane::tool::loadLibrariesOnlyFromTheSystem();
     // The wide command line, so that a path in any script survives.
     const auto arguments = veltrane::tool::arguments(0, nullptr);
     if (const std::optional<int> status = veltrane::gui::elevatedSaveFromArguments(arguments))

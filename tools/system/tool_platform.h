@@ -202,4 +202,8 @@ bool aloneInConsole();
 /// Asks for Enter and waits for it.
 void waitForEnter();
 
+/// From now on DLLs load only from the system folder (Windows), never from
+/// the program's or the current folder; first thing in each program.
+void loadLibrariesOnlyFromTheSystem();
+
 } // namespace veltrane::tool

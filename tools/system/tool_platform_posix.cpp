@@ -355,4 +355,6 @@ bool aloneInConsole()
 
 void waitForEnter() {}
 
+void loadLibrariesOnlyFromTheSystem() {}
+
 } // namespace veltrane::tool

@@ -519,4 +519,18 @@ void waitForEnter()
     }
 }
 
+void loadLibrariesOnlyFromTheSystem()
+{
+    // Not the program's folder (a Downloads folder full of other files) nor
+    // the current one: a DLL planted there would run with the program's
+    // rights, an administrator's for the elevated save. Windows 7 has the
+    // call only with an update, hence the look-up; the current folder goes
+    // from the search either way.
+    SetDllDirectoryW(L"");
+    using SetDirectories = BOOL(WINAPI *)(DWORD);
+    if (const auto set = reinterpret_cast<SetDirectories>(reinterpret_cast<void (*)()>(
+            GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories"))))
+        set(0x00000800); // LOAD_LIBRARY_SEARCH_SYSTEM32
+}
+
 } // namespace veltrane::tool
