@@ -3,8 +3,10 @@
 # dist/Veltrane.ini, and the release dist/Veltrane-<version>.zip with
 # dist/SHA256SUMS), shows what the module reads from dist/Veltrane.ini, then
 # runs dist/Veltrane.asi, the module players get, in the simulated host under
-# 32-bit Wine: natively where this machine runs 32-bit programs, else inside
-# the emulated PC (scripts/pc32).
+# 32-bit Wine, loaded as players' games load it: by a real ASI loader (the
+# 2016 build in tests/fixtures/asi_loader_2016) that finds it in scripts\.
+# Natively where this machine runs 32-bit programs, else inside the emulated
+# PC (scripts/pc32).
 #   ./run.sh                 all of it
 #   ./run.sh --show-module   only the module at work (what the emulated PC runs)
 set -euo pipefail
@@ -12,20 +14,26 @@ root=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=scripts/setup.sh
 . "$root/scripts/setup.sh"
 
-# The module and dist/Veltrane.ini in a game folder of their own, loaded by
-# the simulated host, which presses the keys of tests/host/demo.txt and prints
-# what the game saw.
+# A game folder of its own: the simulated host in the game's place with the
+# real 32-bit ASI loader beside it as dinput8.dll, and the module with
+# dist/Veltrane.ini in scripts\. The host loads dinput8.dll as the game does,
+# the loader finds the module by itself, and the host presses the keys of
+# tests/host/demo.txt and prints what the game saw. Wine takes the loader
+# before its own dinput8.dll for this one program only (WINEDLLOVERRIDES).
 show_module() {
     local demo
     demo=$(mktemp -d)
     # shellcheck disable=SC2064 # the folder is known now
     trap "rm -rf '$demo'" EXIT
-    mkdir "$demo/game"
-    cp "$root/dist/Veltrane.asi" "$root/dist/Veltrane.ini" "$demo/game/"
-    echo "dist/Veltrane.asi (sha256 $(sha256sum "$demo/game/Veltrane.asi" | cut -d' ' -f1)) in the simulated host, keys from tests/host/demo.txt:"
+    mkdir -p "$demo/game/scripts"
+    cp "$root/build/windows/tests/host/VeltraneHost.exe" "$root/tests/fixtures/asi_loader_2016/x86/dinput8.dll" \
+        "$demo/game/"
+    cp "$root/dist/Veltrane.asi" "$root/dist/Veltrane.ini" "$demo/game/scripts/"
+    echo "dist/Veltrane.asi (sha256 $(sha256sum "$demo/game/scripts/Veltrane.asi" | cut -d' ' -f1)) in scripts\ of a game folder"
+    echo "with the real ASI loader as dinput8.dll, loaded by the simulated host; keys from tests/host/demo.txt:"
     veltrane_wine_env 32
-    (cd "$demo" && "$VELTRANE_WINE" "$root/build/windows/tests/host/VeltraneHost.exe" --brief \
-        --script "$root/tests/host/demo.txt" "$demo/game") | tr -d '\r'
+    (cd "$demo" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;dinput8=n,b" "$VELTRANE_WINE" "$demo/game/VeltraneHost.exe" \
+        --brief --through-loader dinput8.dll --script "$root/tests/host/demo.txt" "$demo/game") | tr -d '\r'
 }
 if [ "${1:-}" = --show-module ]; then
     show_module

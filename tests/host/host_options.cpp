@@ -73,12 +73,14 @@ Options parseOptions(int argc, char **argv)
             options.state = static_cast<std::int32_t>(parseNumber(value, "--state"));
         else if (word == "--script")
             scriptFiles.push_back(value);
+        else if (word == "--through-loader")
+            options.loader = value;
         else
             fail("unknown option " + word);
     }
     if (words.empty())
-        fail("usage: VeltraneHost [--entry-point N] [--state N] [--timing] [--brief] [--script FILE] FOLDER "
-             "[STEP...]");
+        fail("usage: VeltraneHost [--entry-point N] [--state N] [--timing] [--brief] [--script FILE] "
+             "[--through-loader DLL] FOLDER [STEP...]");
     options.folder = words.front();
     if (options.folder[0] == '/') {
         options.folder = "Z:" + options.folder;

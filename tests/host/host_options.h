@@ -15,6 +15,7 @@ struct Options {
     std::int32_t state = 6;
     bool timing = false;
     bool brief = false;
+    std::string loader;             ///< --through-loader: the DLL name the host loads instead of the module
     std::string folder;             ///< as Windows sees it: "/x" becomes "Z:\x"
     std::vector<std::string> steps; ///< the script, one word each
 };

@@ -11,10 +11,16 @@
 //   - each game location the module changed, with old and new contents;
 //   - each call of a game function, with its arguments, in order.
 //
-//   VeltraneHost [--entry-point N] [--state N] [--timing] [--brief] [--script FILE] FOLDER [STEP...]
+//   VeltraneHost [--entry-point N] [--state N] [--timing] [--brief] [--script FILE]
+//                [--through-loader DLL] FOLDER [STEP...]
 //
 // Options may stand anywhere. FOLDER holds Veltrane.asi (and Veltrane.ini, if
-// any); a path starting with "/" is taken as on Wine's drive Z:. The steps
+// any); a path starting with "/" is taken as on Wine's drive Z:. With
+// --through-loader the host loads DLL (an ASI loader) by its bare name
+// instead, as the game loads it: FOLDER is then the game folder, where the
+// host itself and the loader lie, and the loader finds the module by itself
+// (in scripts\, say). The host prints where DLL came from and every .asi
+// module in the process, with paths inside FOLDER relative to it. The steps
 // come from the command line, then from each --script file (one or more
 // steps a line, "#" starts a comment):
 //   state N      GameFlowState becomes N (the host starts with --state, default 6)
@@ -47,6 +53,7 @@
 #include "tests/host/host_options.h"
 #include "tests/host/host_text.h"
 #include "tests/host/keyboard.h"
+#include "tests/host/loaded_modules.h"
 #include "tests/host/module_record.h"
 #include "tools/ini/key_names.h"
 
@@ -60,17 +67,25 @@ class Host {
 
     void load()
     {
-        const std::string path = options.folder + "\\Veltrane.asi";
+        const bool throughLoader = !options.loader.empty();
+        // A loader goes by its bare name, as the game's import of it does:
+        // the system looks in the program's own folder first.
+        const std::string path = throughLoader ? options.loader : options.folder + "\\Veltrane.asi";
         const LONGLONG before = now();
         stepStart = before;
-        const HMODULE module = LoadLibraryA(path.c_str());
+        const HMODULE loaded = LoadLibraryA(path.c_str());
         const DWORD error = GetLastError();
         const double loadMs = millisecondsBetween(before, now());
 
-        std::string result = module ? "accepted" : format("refused (error %lu)", error);
+        std::string result = loaded ? "accepted" : format("refused (error %lu)", error);
+        if (throughLoader && loaded)
+            result = options.loader + " " + result + ", from " +
+                     pathInFolder(modulePath(loaded), options.folder) +
+                     (isWineBuiltin(loaded) ? ", Wine's own DLL of that name" : "");
         if (options.timing)
             result += format(" in %.2f ms", loadMs);
         std::printf("load: %s\n", result.c_str());
+        const HMODULE module = throughLoader ? reportAsiModules() : loaded;
         {
             RecordLock lock;
             if (record.boxes.empty())
@@ -144,6 +159,19 @@ class Host {
     }
 
   private:
+    /// Prints every .asi module the loader brought in; the one whose key polls are watched, if only one.
+    HMODULE reportAsiModules() const
+    {
+        const std::vector<LoadedModule> modules = asiModules();
+        if (modules.empty())
+            std::printf("asi: none\n");
+        for (const LoadedModule &module : modules)
+            std::printf("asi: %s\n", pathInFolder(module.path, options.folder).c_str());
+        if (modules.size() > 1)
+            std::printf("note: more than one .asi module; key steps watch none and wait their timeout\n");
+        return modules.size() == 1 ? modules.front().handle : nullptr;
+    }
+
     const Options &options;
     EventPrinter printer;
     LONGLONG stepStart = 0; ///< what --timing measures each event's time from
