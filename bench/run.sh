@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark and prints one table: each figure, the
 # reference it is compared with, the ratio and the goal.
-#   bench/run.sh            everything (about 4 minutes)
+#   bench/run.sh            everything (about 6 minutes)
 #   PRESSES=100 LOADS=41 bench/run.sh
 # Native figures come from Google Benchmark (bench/benchmarks.cpp) and
 # bench/parser_memory.cpp; the Windows ones from Veltrane.asi under Wine:
@@ -87,3 +87,7 @@ fi
 cp "$windows/Veltrane.asi" "$out/Veltrane.asi"
 VELTRANE_WINE=$VELTRANE_WINE python3 "$root/bench/table.py" "$out" "$windows/Veltrane.map" "$hostExe" "$bits"
 echo "(raw figures in $out)" >&2
+
+echo "== The players' tools on 50 MB files (native)" >&2
+cmake --build "$native" -j"$jobs" --target veltrane-check >/dev/null
+"$root/bench/tools.sh" "$native/tools/veltrane-check"

@@ -25,17 +25,10 @@ std::string readFile(const std::string &path)
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// A safe replace's new file for path, left behind: "<name>.<random>.veltrane-new".
+// A safe replace's new file, left behind beside path.
 bool newFileLeftBeside(const std::string &path)
 {
-    const std::filesystem::path file(path);
-    const std::string prefix = file.filename().string() + ".";
-    for (const auto &entry : std::filesystem::directory_iterator(file.parent_path())) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) == 0 && name.find(".veltrane-new") != std::string::npos)
-            return true;
-    }
-    return false;
+    return !interruptedSavesBeside(path).empty();
 }
 
 const std::string commented = "; Veltrane settings\r\n"

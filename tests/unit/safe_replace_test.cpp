@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,7 +18,12 @@
 #ifdef _WIN32
 #include "platform/windows/windows_header.h"
 #else
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
+#include <unistd.h>
 #endif
 
 #include "tests/unit/test_paths.h"
@@ -27,6 +35,14 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string Old = "[Gameplay]\r\nSkipNIS = 0 ; the player's own line\r\n";
+#ifdef _WIN32
+// A denial is a matter of administrator rights on Windows only.
+const char *const DeniedWords = "needs administrator rights";
+const char *const DeniedAdvice = "run veltrane-check from an administrator console";
+#else
+const char *const DeniedWords = "may not write in";
+const char *const DeniedAdvice = "may not write in";
+#endif
 const std::string New = "[Gameplay]\r\nSkipNIS = 1 ; the player's own line\r\n";
 
 std::string readFile(const fs::path &path)
@@ -225,14 +241,78 @@ const ReplaceCase replaceCases[] = {
          steps.create = [](const fs::path &, tool::NewFile &) { return tool::accessDeniedError(); };
          return true;
      },
-     ReplaceOutcome::AccessDenied, "needs administrator rights", Holds::OldBytes},
+     ReplaceOutcome::AccessDenied, DeniedWords, Holds::OldBytes},
     {"access denied to the file",
      [](Place &place, FileSteps &steps) {
          writeFile(place.target, Old);
          steps.moveOver = [](const fs::path &, const fs::path &) { return tool::accessDeniedError(); };
          return true;
      },
-     ReplaceOutcome::AccessDenied, "needs administrator rights", Holds::OldBytes},
+     ReplaceOutcome::AccessDenied, DeniedWords, Holds::OldBytes},
+    {"a file another program holds open",
+     [](Place &place, FileSteps &steps) {
+         writeFile(place.target, Old);
+         steps.moveOver = [](const fs::path &, const fs::path &) { return tool::inUseError(); };
+         return true;
+     },
+     ReplaceOutcome::InUse, "Veltrane.ini is open in another program (the game?): close it and save again",
+     Holds::OldBytes},
+    {"another save that does not end",
+     [](Place &place, FileSteps &steps) {
+         writeFile(place.target, Old);
+         steps.lock = [](const fs::path &, tool::SaveLock &) {
+             return std::make_error_code(std::errc::device_or_resource_busy);
+         };
+         return true;
+     },
+     ReplaceOutcome::InUse, "another program has been saving it", Holds::OldBytes},
+    {"a file with two hard links keeps both, each with the new bytes",
+     [](Place &place, FileSteps &) {
+         writeFile(place.target, Old);
+         std::error_code failed;
+         fs::create_hard_link(place.target, place.folder / "linked.ini", failed);
+         place.others.insert("linked.ini");
+         return !failed;
+     },
+     ReplaceOutcome::Replaced, "", Holds::NewBytes,
+     [](const Place &place) {
+         // The other name sees the file's content: the link was kept (MinGW's
+         // hard_link_count says 1 for every file).
+         EXPECT_EQ(readFile(place.folder / "linked.ini"), New);
+#ifndef _WIN32
+         EXPECT_EQ(fs::hard_link_count(place.target), 2u);
+#endif
+     }},
+    {"a hard-linked file whose write in place fails gets its old content back",
+     [](Place &place, FileSteps &steps) {
+         writeFile(place.target, Old);
+         std::error_code failed;
+         fs::create_hard_link(place.target, place.folder / "linked.ini", failed);
+         place.others.insert("linked.ini");
+         steps.write = [](tool::NewFile &file, std::string_view bytes) {
+             if (bytes != New)
+                 return tool::writeAll(file, bytes);
+             tool::writeAll(file, bytes.substr(0, bytes.size() / 2));
+             return std::make_error_code(std::errc::no_space_on_device);
+         };
+         return !failed;
+     },
+     ReplaceOutcome::Failed, "could not write it in place", Holds::OldBytes,
+     [](const Place &place) {
+         // The other name sees the file's content: the link was kept (MinGW's
+         // hard_link_count says 1 for every file).
+         EXPECT_EQ(readFile(place.folder / "linked.ini"), Old);
+#ifndef _WIN32
+         EXPECT_EQ(fs::hard_link_count(place.target), 2u);
+#endif
+     }},
+    {"a name of 255 bytes",
+     [](Place &place, FileSteps &) {
+         place.target = place.folder / (std::string(251, 'v') + ".ini");
+         writeFile(place.target, Old);
+         return readFile(place.target) == Old;
+     },
+     ReplaceOutcome::Replaced, "", Holds::NewBytes},
     {"a file at the temporary name is left alone",
      [](Place &place, FileSteps &steps) {
          writeFile(place.target, Old);
@@ -367,7 +447,22 @@ const SetCase setCases[] = {
          steps.create = [](const fs::path &, tool::NewFile &) { return tool::accessDeniedError(); };
          return true;
      },
-     UsageError, "run veltrane-check from an administrator console", Holds::OldBytes},
+     UsageError, DeniedAdvice, Holds::OldBytes},
+    {"a file another program holds open",
+     [](Place &place, FileSteps &steps) {
+         writeFile(place.target, Old);
+         steps.moveOver = [](const fs::path &, const fs::path &) { return tool::inUseError(); };
+         return true;
+     },
+     UsageError, "is open in another program (the game?): close it and save again. The file was left as it was.",
+     Holds::OldBytes},
+    {"a file that cannot be read",
+     [](Place &place, FileSteps &steps) {
+         writeFile(place.target, Old);
+         steps.read = [](const fs::path &, std::string &) { return tool::accessDeniedError(); };
+         return true;
+     },
+     UsageError, "Cannot read", Holds::OldBytes},
     {"a missing file in a folder that exists is made, and said so",
      [](Place &, FileSteps &) { return true; }, LoadsCleanly, "as there was no such file", Holds::Unchecked,
      // The setting under its header and nothing else, with Windows' line ends.
@@ -391,19 +486,21 @@ const SetCase setCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(SafeReplaceTest, CheckSet, testing::ValuesIn(setCases));
 
-// One save starts while another has its new file on the disk: each has a
-// name of its own, and the one moved last is the file.
+// One save starts while another has its new file on the disk (a program
+// that takes no hold, as an older version): each has a name of its own, and
+// the one moved last is the file.
 TEST(SafeReplaceTest, TwoSavesAtOnceNeverShareATemporaryName)
 {
     Place place;
     writeFile(place.target, Old);
     std::vector<fs::path> names;
-    FileSteps inner = realFileSteps();
-    inner.create = [&names](const fs::path &path, tool::NewFile &file) {
+    FileSteps outer = realFileSteps();
+    outer.create = [&names](const fs::path &path, tool::NewFile &file) {
         names.push_back(path);
         return tool::createNewFile(path, file);
     };
-    FileSteps outer = inner;
+    FileSteps inner = outer;
+    inner.lock = [](const fs::path &, tool::SaveLock &) { return std::error_code(); };
     std::string innerError;
     ReplaceOutcome innerOutcome = ReplaceOutcome::Failed;
     outer.flush = [&](tool::NewFile &file) {
@@ -419,7 +516,209 @@ TEST(SafeReplaceTest, TwoSavesAtOnceNeverShareATemporaryName)
     EXPECT_EQ(place.strays(), std::vector<std::string>());
 }
 
+// The new file is short, no longer than the old name where that has 12
+// characters or more, and both programs know it for what it is.
+TEST(SafeReplaceTest, NewFilesHaveShortNamesThatAreKnownAsLeftovers)
+{
+    const FileSteps steps = realFileSteps();
+    for (const std::size_t length : {5u, 12u, 20u, 255u}) {
+        const fs::path target = fs::path("folder") / std::string(length, 'v');
+        const fs::path name = steps.temporaryName(target, 0);
+        EXPECT_EQ(name.parent_path(), fs::path("folder"));
+        EXPECT_LE(name.filename().native().size(), std::max<std::size_t>(length, 12));
+        EXPECT_TRUE(isInterruptedSaveName(name)) << name;
+    }
+    for (const char *name : {"~vt0123456789", "Veltrane.ini.0123456789abcdef.veltrane-new"})
+        EXPECT_TRUE(isInterruptedSaveName(name)) << name;
+    for (const char *name :
+         {"Veltrane.ini", "~vt0123", "~vtghijklmnopq", "Veltrane.ini.veltrane-new", "~vt0123456789.ini"})
+        EXPECT_FALSE(isInterruptedSaveName(name)) << name;
+}
+
+// A failure whose clean-up fails too names the new file left beside the
+// old one, and never says the old file alone is what is there.
+TEST(SafeReplaceTest, ANewFileThatCannotBeRemovedIsNamed)
+{
+    Place place;
+    writeFile(place.target, Old);
+    FileSteps steps = realFileSteps();
+    // The move fails, and the new file has become a folder that removal cannot take.
+    steps.moveOver = [](const fs::path &from, const fs::path &) {
+        std::error_code ignored;
+        fs::remove(from, ignored);
+        fs::create_directories(from / "held", ignored);
+        return failing();
+    };
+    std::string error;
+    ReplaceExtras extras;
+    EXPECT_EQ(replaceFileSafely(place.target, New, steps, error, extras), ReplaceOutcome::Failed);
+    EXPECT_EQ(readFile(place.target), Old);
+    ASSERT_FALSE(extras.leftover.empty());
+    EXPECT_NE(error.find(tool::displayPath(extras.leftover) + " could not be removed"), std::string::npos)
+        << error;
+    EXPECT_EQ(place.strays(), std::vector<std::string>{extras.leftover.filename().string()});
+    fs::remove_all(extras.leftover);
+}
+
+// The check names a new file an interrupted save left, with what to do.
+TEST(SafeReplaceTest, TheCheckNamesALeftoverNewFile)
+{
+    Place place;
+    writeFile(place.target, Old);
+    writeFile(place.folder / "~vt3fa9c01b2e", "[Gameplay]\r\nSkip");
+    std::ostringstream out;
+    EXPECT_EQ(runCheckTool({tool::argumentFromPath(place.target)}, out), LoadsWithFindings) << out.str();
+    EXPECT_NE(out.str().find("~vt3fa9c01b2e"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("delete it"), std::string::npos) << out.str();
+}
+
+// A save of another program between this one's read and its move is kept:
+// --set makes its edit again on what that program wrote.
+TEST(SafeReplaceTest, AChangeJustBeforeTheMoveIsKeptAndEditedAgain)
+{
+    Place place;
+    writeFile(place.target, Old);
+    const std::string theirs = Old + "; another program's line\r\n";
+    FileSteps steps = realFileSteps();
+    int flushes = 0;
+    steps.flush = [&](tool::NewFile &file) {
+        if (flushes++ == 0)
+            writeFile(place.target, theirs);
+        return tool::flushToDisk(file);
+    };
+    std::ostringstream out;
+    EXPECT_EQ(runCheckTool({"--set", "SkipNIS=1", tool::argumentFromPath(place.target)}, out, steps),
+              LoadsCleanly)
+        << out.str();
+    EXPECT_EQ(flushes, 2);
+    EXPECT_EQ(readFile(place.target), New + "; another program's line\r\n");
+    EXPECT_EQ(place.strays(), std::vector<std::string>());
+}
+
+// A file that is there but cannot be read is never "no file": the check
+// says why, with a status that is not success.
+TEST(SafeReplaceTest, AnUnreadableFileIsAFailureWithItsReason)
+{
+    Place place;
+    writeFile(place.target, Old);
+    FileSteps steps = realFileSteps();
+    steps.read = [](const fs::path &, std::string &) { return tool::accessDeniedError(); };
+    std::ostringstream out;
+    EXPECT_EQ(runCheckTool({tool::argumentFromPath(place.target)}, out, steps), LoadsWithFindings);
+    EXPECT_NE(out.str().find("Cannot read"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(tool::errorText(tool::accessDeniedError())), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("No file"), std::string::npos) << out.str();
+}
+
 #ifndef _WIN32
+// The system's own refusals, not the seam's stand-ins: mode 000 for a user
+// who is not root (as root, the check runs in a child that becomes nobody),
+// an immutable-style EPERM, and a FIFO.
+TEST(SafeReplaceTest, ModeZeroIsUnreadableForAnyoneButRoot)
+{
+    Place place;
+    writeFile(place.target, Old);
+    fs::permissions(place.target, fs::perms::none);
+    fs::permissions(place.folder, fs::perms::all);
+    const auto checkStatus = [&] {
+        std::ostringstream out;
+        const int status = runCheckTool({tool::argumentFromPath(place.target)}, out);
+        return out.str().find("Permission denied") != std::string::npos ? status : 100;
+    };
+    if (geteuid() != 0) {
+        EXPECT_EQ(checkStatus(), LoadsWithFindings);
+        return;
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(setgid(65534) == 0 && setuid(65534) == 0 ? checkStatus() : 101);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 101)
+        GTEST_SKIP() << "could not become nobody";
+    EXPECT_EQ(WEXITSTATUS(status), LoadsWithFindings);
+}
+
+TEST(SafeReplaceTest, ANotPermittedMoveAndAFifoHaveTheirOwnWords)
+{
+    Place place;
+    writeFile(place.target, Old);
+    FileSteps steps = realFileSteps();
+    steps.moveOver = [](const fs::path &, const fs::path &) {
+        return std::error_code(EPERM, std::system_category());
+    };
+    std::string error;
+    EXPECT_EQ(replaceFileSafely(place.target, New, steps, error), ReplaceOutcome::Failed);
+    EXPECT_NE(error.find("immutable"), std::string::npos) << error;
+    EXPECT_EQ(error.find("administrator"), std::string::npos) << error;
+    EXPECT_EQ(readFile(place.target), Old);
+
+    fs::remove(place.target);
+    ASSERT_EQ(mkfifo(place.target.c_str(), 0644), 0);
+    EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), ReplaceOutcome::Failed);
+    EXPECT_NE(error.find("pipe (FIFO)"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_fifo(place.target));
+    std::ostringstream out;
+    EXPECT_EQ(runCheckTool({tool::argumentFromPath(place.target)}, out), LoadsWithFindings);
+    EXPECT_NE(out.str().find("pipe (FIFO)"), std::string::npos) << out.str();
+    EXPECT_EQ(place.strays(), std::vector<std::string>());
+}
+
+// The owner stays where the system lets it be given (root here), and so do
+// the extended attributes a user may set.
+TEST(SafeReplaceTest, TheOwnerAndExtendedAttributesAreKept)
+{
+    Place place;
+    writeFile(place.target, Old);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(place.target.c_str(), 65534, 65534), 0);
+    }
+    const bool tagged = setxattr(place.target.c_str(), "user.veltrane", "kept", 4, 0) == 0;
+    std::string error;
+    ASSERT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), ReplaceOutcome::Replaced)
+        << error;
+    struct stat now {};
+    ASSERT_EQ(stat(place.target.c_str(), &now), 0);
+    if (root) {
+        EXPECT_EQ(now.st_uid, 65534u);
+    }
+    if (tagged) {
+        char value[8] = {};
+        EXPECT_EQ(getxattr(place.target.c_str(), "user.veltrane", value, sizeof value), 4);
+        EXPECT_EQ(std::string(value), "kept");
+    }
+    if (!root && !tagged)
+        GTEST_SKIP() << "neither an owner to give nor extended attributes here";
+}
+
+// A hold on saving is dropped when its holder dies: a save killed while it
+// held it never blocks the next.
+TEST(SafeReplaceTest, AKilledSaveNeverBlocksTheNext)
+{
+    Place place;
+    writeFile(place.target, Old);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        tool::SaveLock lock;
+        tool::lockSaving(place.target, lock, std::chrono::milliseconds(0));
+        raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    tool::SaveLock lock;
+    EXPECT_FALSE(tool::lockSaving(place.target, lock, std::chrono::milliseconds(0)));
+    // While it is held, another save waits, then says so.
+    tool::SaveLock other;
+    EXPECT_EQ(tool::lockSaving(place.target, other, std::chrono::milliseconds(50)),
+              std::make_error_code(std::errc::device_or_resource_busy));
+}
+
 // Real threads, each saving many times over the same file: every save ends
 // whole, the file is one of theirs, and no new file is left behind.
 TEST(SafeReplaceTest, SavesOnThreadsEachLeaveAWholeFile)
@@ -450,6 +749,73 @@ TEST(SafeReplaceTest, SavesOnThreadsEachLeaveAWholeFile)
 #endif
 
 #ifdef _WIN32
+// A file another program holds open without delete sharing (the game, a
+// scan) cannot be replaced: after a short wait that is what both programs
+// say, never that administrator rights are needed.
+TEST(SafeReplaceTest, AFileHeldOpenIsInUseNotDenied)
+{
+    Place place;
+    writeFile(place.target, Old);
+    const HANDLE held = CreateFileW(place.target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::string error;
+    EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), ReplaceOutcome::InUse) << error;
+    EXPECT_NE(error.find("Veltrane.ini is open in another program (the game?)"), std::string::npos) << error;
+    std::ostringstream out;
+    EXPECT_EQ(runCheckTool({"--set", "SkipNIS=1", tool::argumentFromPath(place.target)}, out), UsageError);
+    EXPECT_NE(out.str().find("is open in another program"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("administrator"), std::string::npos) << out.str();
+    CloseHandle(held);
+    EXPECT_EQ(readFile(place.target), Old);
+    EXPECT_EQ(place.strays(), std::vector<std::string>());
+}
+
+// A file held exclusively cannot be read: the check says so with the
+// system's reason and a status that is not success.
+TEST(SafeReplaceTest, AFileHeldExclusivelyIsUnreadableNotMissing)
+{
+    Place place;
+    writeFile(place.target, Old);
+    const HANDLE held = CreateFileW(place.target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::ostringstream out;
+    const int status = runCheckTool({tool::argumentFromPath(place.target)}, out);
+    CloseHandle(held);
+    EXPECT_EQ(status, LoadsWithFindings) << out.str();
+    EXPECT_NE(out.str().find("Cannot read"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("No file"), std::string::npos) << out.str();
+}
+
+// A hold left by a thread that ended without letting go (as a killed
+// program's) is taken by the next save at once.
+TEST(SafeReplaceTest, AnAbandonedHoldNeverBlocksTheNext)
+{
+    Place place;
+    writeFile(place.target, Old);
+    static fs::path target;
+    target = place.target;
+    const HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void *) -> DWORD {
+            tool::SaveLock lock;
+            tool::lockSaving(target, lock, std::chrono::milliseconds(0));
+            lock.handle = -1; // ends holding it, never released
+            return 0;
+        },
+        nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    std::string error;
+    FileSteps steps = realFileSteps();
+    steps.lock = [](const fs::path &file, tool::SaveLock &lock) {
+        return tool::lockSaving(file, lock, std::chrono::milliseconds(100));
+    };
+    EXPECT_EQ(replaceFileSafely(place.target, New, steps, error), ReplaceOutcome::Replaced) << error;
+}
+
 class Attributes : public testing::TestWithParam<DWORD> {};
 
 // What a player set in the file's Properties stays: each attribute the save

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/unit/test_paths.h"
 
 namespace veltrane {
 namespace {
@@ -133,6 +137,20 @@ TEST(FindingsText, EachFindingWithItsLineAndFixIndentedForTheEditControl)
     // Every line feed is part of a CR LF, and what follows a break is indented.
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
         EXPECT_EQ(text[at - 1], '\r') << text;
+}
+
+// The window names a new file an interrupted save left beside the file, as the check does.
+TEST(FindingsText, NamesANewFileAnInterruptedSaveLeft)
+{
+    const std::filesystem::path folder = testTempPath("leftover");
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "~vt00c0ffee42", std::ios::binary) << "[Gameplay]\r\nSki";
+    SettingsModel model;
+    model.loadBytes(folder / "Veltrane.ini", "[Gameplay]\r\nSkipNIS = 1\r\n", true);
+    const std::string text = findingsText(model);
+    std::filesystem::remove_all(folder);
+    EXPECT_NE(text.find("~vt00c0ffee42"), std::string::npos) << text;
+    EXPECT_NE(text.find("then delete it"), std::string::npos) << text;
 }
 
 // Broken by the window's width, each sentence keeps its indent on every

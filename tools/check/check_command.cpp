@@ -38,9 +38,10 @@ const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
                           "1 Veltrane will not run in this game (no loader, not the supported game,\n"
                           "no whole 32-bit Veltrane.asi where the loader looks) or will refuse to\n"
                           "load with this file; 3 it runs, but something does not do what it seems:\n"
-                          "in the file, Veltrane cannot read the file from its folder, no copy of\n"
-                          "Veltrane reads it, or Veltrane is loaded more than once; 2 a wrong command\n"
-                          "line, or --set could not change the file (which is then left as it was).\n";
+                          "in the file, the file cannot be read, Veltrane cannot read the file from\n"
+                          "its folder, no copy of Veltrane reads it, or Veltrane is loaded more than\n"
+                          "once; 2 a wrong command line, --set could not change the file (which is\n"
+                          "then left as it was), or the output could not be written.\n";
 
 bool hasExtension(const std::filesystem::path &path, const char *wanted)
 {
@@ -67,12 +68,16 @@ int usageError(std::ostream &out, const std::string &message)
     return UsageError;
 }
 
-int applyEdits(std::ostream &out, const std::filesystem::path &path, const std::vector<SettingEdit> &edits,
-               const FileSteps &steps)
+// Saves that found the file changed by another save start again from it:
+// a few rounds, then the edits are refused with the reason.
+constexpr int EditRounds = 5;
+
+// Reads the file into model and makes the edits there, or says why not.
+int loadAndEdit(std::ostream &out, SettingsModel &model, const std::filesystem::path &path,
+                const std::vector<SettingEdit> &edits, const FileSteps &steps)
 {
-    SettingsModel model;
     std::string why;
-    if (!model.load(path, why))
+    if (!model.load(path, why, steps))
         return usageError(out, why + " Nothing was written.");
     if (looksLikeUtf16(model.bytes()))
         return usageError(out, "The file is saved as UTF-16; save it as ANSI or UTF-8 first. Nothing was "
@@ -80,14 +85,35 @@ int applyEdits(std::ostream &out, const std::filesystem::path &path, const std::
     for (const SettingEdit &edit : edits)
         if (!model.set(edit.setting->key, edit.value, why))
             return usageError(out, why + " Nothing was written.");
-    const bool existed = model.existsOnDisk();
+    return LoadsCleanly;
+}
+
+int applyEdits(std::ostream &out, SettingsModel &model, const std::filesystem::path &path,
+               const std::vector<SettingEdit> &edits, const FileSteps &steps)
+{
+    std::string why;
+    SaveOutcome saved = SaveOutcome::ChangedOnDisk;
+    bool existed = false;
+    // Another program's save meanwhile is kept: the edits are made again on what it wrote.
+    for (int round = 0; round < EditRounds && saved == SaveOutcome::ChangedOnDisk; ++round) {
+        if (const int status = loadAndEdit(out, model, path, edits, steps); status != LoadsCleanly)
+            return status;
+        existed = model.existsOnDisk();
+        // The check that follows says when the module still refuses the file.
+        saved = model.save(steps, false, UnloadableBytes::Write, why);
+    }
     const std::string shown = tool::displayPath(path);
-    // The check that follows says when the module still refuses the file.
-    const SaveOutcome saved = model.save(steps, false, UnloadableBytes::Write, why);
     if (saved != SaveOutcome::Saved && saved != SaveOutcome::NothingToSave) {
-        std::string message = "Cannot " + std::string(existed ? "change " : "make ") + shown + ": " + why +
-                              "." + (existed ? " The file was left as it was." : " Nothing was written.");
-        if (saved == SaveOutcome::NeedsAdministrator)
+        std::string message =
+            "Cannot " + std::string(existed ? "change " : "make ") + shown + ": " + why + ".";
+        if (!model.leftover().empty())
+            message += existed ? " The file itself is unchanged, but the new file beside it stays." : "";
+        else
+            message += existed ? " The file was left as it was." : " Nothing was written.";
+        if (saved == SaveOutcome::ChangedOnDisk)
+            message += " Other programs saved it " + std::to_string(EditRounds) +
+                       " times while this one tried to: run the command again when they are done.";
+        if (saved == SaveOutcome::NeedsAdministrator && tool::administratorMayHelp())
             message +=
                 " To change it, run veltrane-check from an administrator console: right-click Command "
                 "Prompt (or Terminal), choose \"Run as administrator\", and give the same command there.";
@@ -120,12 +146,11 @@ int exitStatusWith(int status, const Installation &installation)
 
 namespace {
 
-int check(std::ostream &out, const std::filesystem::path &path)
+// The check of the file in model, as read or just saved.
+int check(std::ostream &out, const SettingsModel &model)
 {
-    const std::string shown = tool::displayPath(path);
-    SettingsModel model;
-    std::string why;
-    if (!model.load(path, why) || !model.existsOnDisk()) {
+    const std::string shown = tool::displayPath(model.path());
+    if (!model.existsOnDisk()) {
         // The path on a line of its own: wrapping never splits the sentence after it.
         out << wrapped("No file Veltrane could read at " + shown + ".", 0)
             << wrapped("Veltrane will use every default.", 0);
@@ -160,6 +185,21 @@ int check(std::ostream &out, const std::filesystem::path &path)
     out << "\n";
     printVerdict(out, analysis);
     return analysis.refusesToLoad ? RefusesToLoad : analysis.total() ? LoadsWithFindings : LoadsCleanly;
+}
+
+// A file that is there but cannot be read is no missing file: what the
+// module then does depends on whether the game can read it.
+int unreadable(std::ostream &out, const std::string &why)
+{
+    out << wrapped(why, 0)
+        << wrapped("If the game cannot read it either, Veltrane uses every default and none of the file's "
+                   "settings.",
+                   0)
+        << wrapped(
+               "Fix: make it a plain file that can be read (give it read permission, or close the program "
+               "that holds it), then check again.",
+               0);
+    return LoadsWithFindings;
 }
 
 } // namespace
@@ -214,15 +254,25 @@ int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, c
         installation = readInstallation(argument, path, systemWine());
     }
     printInstallation(out, installation);
+    // The installation's say on the status, and its one line at the end.
+    const auto withInstallation = [&](int status) {
+        status = exitStatusWith(status, installation);
+        if (installation.state != InstallState::NoGame)
+            out << wrapped(installationLine(installation), 0);
+        return status;
+    };
+    SettingsModel model;
+    // The check after --set is of the bytes just saved, in the same model: the file is read once.
     if (!edits.empty()) {
-        if (const int status = applyEdits(out, path, edits, steps); status != LoadsCleanly)
+        if (const int status = applyEdits(out, model, path, edits, steps); status != LoadsCleanly)
             return status;
         out << "\n";
+        return withInstallation(check(out, model));
     }
-    const int status = exitStatusWith(check(out, path), installation);
-    if (installation.state != InstallState::NoGame)
-        out << wrapped(installationLine(installation), 0);
-    return status;
+    std::string why;
+    if (!model.load(path, why, steps))
+        return withInstallation(unreadable(out, why));
+    return withInstallation(check(out, model));
 }
 
 } // namespace veltrane

@@ -41,6 +41,7 @@ const char *kindName(FindingKind kind)
     case FindingKind::UnreachableFolder: return "folders the module cannot read from";
     case FindingKind::EditorLineBreak: return "lines an editor breaks and the module does not";
     case FindingKind::VirtualStoreCopy: return "copies the game reads instead";
+    case FindingKind::InterruptedSave: return "files left by an interrupted save";
     }
     return "findings";
 }

@@ -22,7 +22,9 @@ int main(int argc, char **argv)
     } catch (...) {
         out << "veltrane-check could not finish.\n";
     }
-    veltrane::tool::writeOutput(out.str());
+    // A report that never reached its reader is no success (a full disk, a closed pipe).
+    if (!veltrane::tool::writeOutput(out.str()) && status == veltrane::LoadsCleanly)
+        status = veltrane::UsageError;
     // Double-clicked, the window would close before the player could read it.
     if (veltrane::tool::aloneInConsole())
         veltrane::tool::waitForEnter();

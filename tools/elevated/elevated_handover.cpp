@@ -149,10 +149,21 @@ int runElevatedSave(const HandOver &handOver, const FileSteps &steps)
         handOver.readFromTarget)
         return ElevatedChangedOnDisk;
     std::string error;
-    switch (replaceFileSafely(handOver.target, bytes, steps, error)) {
+    // Looked at again right before the move, with other saves held off.
+    ReplaceExtras extras;
+    extras.stillAsRead = [&] {
+        std::string now;
+        const bool there = std::filesystem::exists(handOver.target, failed);
+        return !(there && !readFileBytes(handOver.target, now)) &&
+               fingerprintOf(there ? std::optional<std::string_view>(now) : std::nullopt) ==
+                   handOver.readFromTarget;
+    };
+    switch (replaceFileSafely(handOver.target, bytes, steps, error, extras)) {
     case ReplaceOutcome::Replaced: return ElevatedSaved;
     case ReplaceOutcome::ReadOnly: return ElevatedReadOnly;
     case ReplaceOutcome::AccessDenied: return ElevatedDenied;
+    case ReplaceOutcome::ChangedMeanwhile: return ElevatedChangedOnDisk;
+    case ReplaceOutcome::InUse:
     case ReplaceOutcome::Failed: break;
     }
     return ElevatedFailed;

@@ -205,6 +205,12 @@ std::optional<SettingEdit> parseEditRequest(std::string_view request, std::strin
 
 std::optional<std::string> applyEdit(std::string_view bytes, const SettingEdit &edit, std::string &error)
 {
+    return applyEdit(bytes, edit, moduleDocument(bytes), error);
+}
+
+std::optional<std::string> applyEdit(std::string_view bytes, const SettingEdit &edit,
+                                     const IniDocument &document, std::string &error)
+{
     const SettingLookup &setting = *edit.setting;
     if (looksLikeUtf16(bytes)) {
         // Byte-wise edits would break its characters in two.
@@ -212,7 +218,6 @@ std::optional<std::string> applyEdit(std::string_view bytes, const SettingEdit &
         return std::nullopt;
     }
     const std::size_t readable = std::min(bytes.find('\x1A'), bytes.size());
-    const IniDocument document = moduleDocument(bytes);
     std::string section; // the name the module reads, if the file has one
     bool hasSection = false;
     for (const auto &[name, entries] : document.sections)

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/ini_document.h"
 #include "config/settings.h"
 
 namespace veltrane {
@@ -35,5 +36,8 @@ std::optional<SettingEdit> parseEditRequest(std::string_view request, std::strin
 /// reason in error, for UTF-16 text and for a file whose last line read goes
 /// on past a byte 0x1A and that has no header to put a new section before.
 std::optional<std::string> applyEdit(std::string_view bytes, const SettingEdit &edit, std::string &error);
+/// applyEdit with the document the module makes of bytes, already made.
+std::optional<std::string> applyEdit(std::string_view bytes, const SettingEdit &edit,
+                                     const IniDocument &document, std::string &error);
 
 } // namespace veltrane

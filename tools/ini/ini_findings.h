@@ -41,8 +41,9 @@ enum class FindingKind {
     UnreachableFolder, ///< the module, put beside this file, could not find or open it
     EditorLineBreak,   ///< a line break an editor shows and the module does not (a lone CR)
     VirtualStoreCopy,  ///< the game, without administrator rights, reads Windows' copy of this file instead
+    InterruptedSave,   ///< a new file an interrupted save left beside this one
 };
-inline constexpr std::size_t FindingKinds = 22;
+inline constexpr std::size_t FindingKinds = 23;
 
 /// One finding: where, the line as written, what the module does, the fix.
 /// Lines are counted as a player's editor counts them (Notepad breaks lines at

@@ -31,9 +31,16 @@ std::string windowsTextContent(std::string_view bytes)
     bytes = bytes.substr(0, bytes.find('\x1A'));
     std::string text;
     text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
-            text += bytes[i];
+    // Runs between CRs are copied whole: a byte at a time took a second for 50 MB.
+    for (std::size_t from = 0; from < bytes.size();) {
+        const std::size_t cr = std::min(bytes.find('\r', from), bytes.size());
+        text.append(bytes.substr(from, cr - from));
+        if (cr + 1 < bytes.size() && bytes[cr + 1] != '\n')
+            text += '\r'; // a lone CR stays; a CR before a line feed goes
+        else if (cr + 1 == bytes.size())
+            text += '\r';
+        from = cr + 1;
+    }
     return text;
 }
 

@@ -25,6 +25,29 @@ const SettingLookup *lookupNamed(std::string_view key)
     return nullptr;
 }
 
+// New files a save that never ended left beside the file: the player's to
+// look at, since one may hold the only copy of an edit.
+std::optional<Finding> interruptedSaveFinding(const std::filesystem::path &path)
+{
+    const std::vector<std::filesystem::path> left = interruptedSavesBeside(path);
+    if (left.empty())
+        return std::nullopt;
+    std::string names;
+    for (std::size_t i = 0; i < left.size() && i < 3; ++i)
+        names += (i ? ", " : "") + tool::displayPath(left[i].filename());
+    if (left.size() > 3)
+        names += " and " + std::to_string(left.size() - 3) + " more";
+    const bool one = left.size() == 1;
+    return Finding{FindingKind::InterruptedSave, 0, "",
+                   "A save that was interrupted left " + std::string(one ? "a new file" : "new files") +
+                       " beside this one: " + names + ". The module never reads " + (one ? "it" : "them") +
+                       "; " + (one ? "it holds" : "each holds") +
+                       " all or part of what a program was saving into a file of this folder.",
+                   "open " + std::string(one ? "it" : "each") +
+                       " in a text editor, copy anything you miss from " + (one ? "it" : "them") +
+                       " into this file, then delete " + (one ? "it" : "them") + "."};
+}
+
 SettingKind kindOf(const SettingLookup &lookup)
 {
     if (std::string_view(lookup.section) == "KeysConfig")
@@ -36,6 +59,11 @@ SettingKind kindOf(const SettingLookup &lookup)
 
 bool SettingsModel::load(const std::filesystem::path &path, std::string &error)
 {
+    return load(path, error, realFileSteps());
+}
+
+bool SettingsModel::load(const std::filesystem::path &path, std::string &error, const FileSteps &steps)
+{
     std::error_code failed;
     const auto status = std::filesystem::status(path, failed);
     if (status.type() == std::filesystem::file_type::not_found) {
@@ -44,25 +72,29 @@ bool SettingsModel::load(const std::filesystem::path &path, std::string &error)
     }
     const std::string shown = tool::displayPath(path);
     if (failed) {
-        error = "Cannot reach " + shown + ": " + failed.message() + ".";
+        error = "Cannot reach " + shown + ": " + tool::errorText(failed) + ".";
+        return false;
+    }
+    if (std::filesystem::is_directory(status)) {
+        error = shown + " is not a file but a folder.";
         return false;
     }
     if (!std::filesystem::is_regular_file(status)) {
-        error = shown + " is not a file (a folder of that name?).";
+        error = shown + " is not a plain file but a pipe (FIFO), socket or device.";
         return false;
     }
     std::string bytes;
-    if (!readFileBytes(path, bytes)) {
-        error = "Cannot read " + shown + " (is it open in another program?).";
+    if (const std::error_code unread = steps.read(path, bytes)) {
+        error = "Cannot read " + shown + ": " + tool::errorText(unread) + ".";
         return false;
     }
     // The first document comes from the module's own reading of the file
-    // where the tools run on Windows; after an edit, from the same rules on bytes.
+    // where the tools run on Windows; after an edit, from the same rules on
+    // bytes. Made before the model keeps its two copies of the bytes, so the
+    // parse's own copy never adds to them.
     IniDocument document;
-    if (!tool::readAsModule(path, bytes, document)) {
-        error = "Cannot read " + shown + " as text.";
-        return false;
-    }
+    if (!tool::readAsModule(path, bytes, document))
+        document = moduleDocument(bytes);
     start(path, std::move(bytes), true);
     parsed = std::move(document);
     parsedStale = false;
@@ -81,12 +113,20 @@ void SettingsModel::start(const std::filesystem::path &path, std::string bytes, 
     // A file not yet on disk holds nothing there: "new from sample" has something to save.
     saved = existsOnDisk ? current : std::string();
     existedOnDisk = existsOnDisk;
-    placeFindings.clear();
-    if (auto folder = moduleFolderFinding(path))
-        placeFindings.push_back(std::move(*folder));
-    if (auto copy = virtualStoreFinding(path))
-        placeFindings.push_back(std::move(*copy));
+    lastLeftover.clear();
+    findPlace();
     changed();
+}
+
+void SettingsModel::findPlace()
+{
+    placeFindings.clear();
+    if (auto folder = moduleFolderFinding(filePath))
+        placeFindings.push_back(std::move(*folder));
+    if (auto copy = virtualStoreFinding(filePath))
+        placeFindings.push_back(std::move(*copy));
+    if (auto left = interruptedSaveFinding(filePath))
+        placeFindings.push_back(std::move(*left));
 }
 
 void SettingsModel::changed()
@@ -188,7 +228,7 @@ bool SettingsModel::set(std::string_view key, std::int32_t value, std::string &e
         error = "The file is saved as UTF-16; save it as ANSI or UTF-8 first.";
         return false;
     }
-    std::optional<std::string> edited = applyEdit(current, {lookup, value}, error);
+    std::optional<std::string> edited = applyEdit(current, {lookup, value}, parsedNow(), error);
     if (!edited)
         return false;
     current = std::move(*edited);
@@ -260,7 +300,7 @@ bool SettingsModel::changedOnDisk() const
     std::string onDisk;
     if (std::filesystem::file_size(filePath, failed) != saved.size() || failed)
         return true;
-    return !readFileBytes(filePath, onDisk) || onDisk != saved;
+    return tool::readWholeFile(filePath, onDisk) || onDisk != saved;
 }
 
 SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, std::string &error)
@@ -290,23 +330,47 @@ SaveOutcome SettingsModel::mayWrite(bool overwriteChanged, UnloadableBytes unloa
         return SaveOutcome::WouldNotLoad;
     }
     if (!overwriteChanged && !gone && changedOnDisk()) {
-        error = tool::displayPath(filePath) +
-                " changed on disk since it was read; saving would undo those changes.";
+        error = changedOnDiskReason();
         return SaveOutcome::ChangedOnDisk;
     }
     return SaveOutcome::Saved;
 }
 
+std::string SettingsModel::changedOnDiskReason() const
+{
+    return tool::displayPath(filePath) +
+           " changed on disk since it was read; saving would undo those changes";
+}
+
 SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, UnloadableBytes unloadable,
                                 std::string &error)
 {
-    if (const SaveOutcome checked = mayWrite(overwriteChanged, unloadable, error);
-        checked != SaveOutcome::Saved)
+    // The file on disk is looked at once, at the last moment, not here too.
+    if (const SaveOutcome checked = mayWrite(true, unloadable, error); checked != SaveOutcome::Saved)
         return checked;
-    switch (replaceFileSafely(filePath, current, steps, error)) {
+    ReplaceExtras extras;
+    // A file deleted since it was read is not the player's edit: it is written again.
+    if (!overwriteChanged)
+        extras.stillAsRead = [this] {
+            std::error_code failed;
+            const bool gone = existedOnDisk && !std::filesystem::exists(filePath, failed) && !failed;
+            return gone || !changedOnDisk();
+        };
+    const ReplaceOutcome replaced = replaceFileSafely(filePath, current, steps, error, extras);
+    lastLeftover = extras.leftover;
+    if (!lastLeftover.empty()) { // the findings name it from now on
+        findPlace();
+        findingsStale = true;
+    }
+    switch (replaced) {
     case ReplaceOutcome::Replaced: break;
     case ReplaceOutcome::ReadOnly: return SaveOutcome::ReadOnly;
     case ReplaceOutcome::AccessDenied: return SaveOutcome::NeedsAdministrator;
+    case ReplaceOutcome::InUse: return SaveOutcome::InUse;
+    case ReplaceOutcome::ChangedMeanwhile:
+        if (lastLeftover.empty())
+            error = changedOnDiskReason();
+        return SaveOutcome::ChangedOnDisk;
     case ReplaceOutcome::Failed: return SaveOutcome::WriteFailed;
     }
     markSaved();
@@ -316,6 +380,11 @@ SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, U
 const std::string &SettingsModel::savedBytes() const
 {
     return saved;
+}
+
+const std::filesystem::path &SettingsModel::leftover() const
+{
+    return lastLeftover;
 }
 
 void SettingsModel::markSaved()

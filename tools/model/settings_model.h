@@ -49,6 +49,7 @@ enum class SaveOutcome {
     ReadOnly,           ///< the file is read-only; nothing written
     NeedsAdministrator, ///< the system denied access (a game under Program Files); nothing written
     ElevationCancelled, ///< the player declined the administrator prompt; nothing written
+    InUse,              ///< another program holds the file open or is saving it; nothing written
 };
 
 /// Whether save may write bytes the module would refuse to load. The
@@ -62,6 +63,8 @@ class SettingsModel {
     /// Reads path (a missing file is an empty one, to be created on save).
     /// False when it exists but cannot be read, with the reason in error.
     bool load(const std::filesystem::path &path, std::string &error);
+    /// load, reading through steps.read.
+    bool load(const std::filesystem::path &path, std::string &error, const FileSteps &steps);
 
     /// Starts from given bytes as if read from path (tests, "new from sample").
     void loadBytes(const std::filesystem::path &path, std::string bytes, bool existsOnDisk);
@@ -105,7 +108,9 @@ class SettingsModel {
     /// True when the file on disk is no longer what was read or last saved.
     bool changedOnDisk() const;
     /// Writes bytes() through the safe replace. Refuses bytes the module would
-    /// not load, and a file changed on disk unless overwriteChanged is set.
+    /// not load, and a file changed on disk unless overwriteChanged is set:
+    /// looked at while other saves are held off, right before the new file
+    /// takes the old one's place, so a save meanwhile is never undone unseen.
     SaveOutcome save(const FileSteps &steps, bool overwriteChanged, std::string &error);
     /// save, choosing whether bytes the module would refuse are written.
     SaveOutcome save(const FileSteps &steps, bool overwriteChanged, UnloadableBytes unloadable,
@@ -120,11 +125,15 @@ class SettingsModel {
     /// Takes note that the file now holds bytes(), written by another
     /// program (the elevated copy of the settings window).
     void markSaved();
+    /// A new file the last failed save could not remove, beside the file; empty when none.
+    const std::filesystem::path &leftover() const;
 
   private:
     void start(const std::filesystem::path &path, std::string bytes, bool existsOnDisk);
     void changed();
     const IniDocument &parsedNow() const;
+    std::string changedOnDiskReason() const;
+    void findPlace();
 
     std::filesystem::path filePath;
     std::string current;
@@ -134,6 +143,7 @@ class SettingsModel {
     // to analyse, and the edits of --set never ask.
     mutable IniDocument parsed;
     mutable bool parsedStale = true;
+    std::filesystem::path lastLeftover;
     mutable Analysis findings;
     mutable bool findingsStale = true;
     /// What the file's place means: the module cannot read it there, or the game reads a copy.

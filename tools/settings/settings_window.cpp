@@ -4,13 +4,13 @@
 #include <optional>
 #include <vector>
 
-#include "tools/system/safe_replace.h"
 #include "tools/settings/elevated_save.h"
 #include "tools/settings/key_capture.h"
 #include "tools/settings/settings_ids.h"
 #include "tools/settings/settings_open.h"
 #include "tools/settings/settings_text.h"
 #include "tools/settings/window_layout.h"
+#include "tools/system/safe_replace.h"
 
 namespace veltrane::gui {
 namespace {
@@ -406,8 +406,13 @@ bool save()
         [[fallthrough]];
     case SaveOutcome::WriteFailed:
     case SaveOutcome::ReadOnly:
+    case SaveOutcome::InUse:
         // The reason is a sentence of its own: "Not saved: it is read-only: ..." read as a riddle.
-        ask(L"Not saved. " + widened(sentence(error)) + L"\n\nThe file is as it was.", MB_OK | MB_ICONERROR);
+        // A new file the save could not remove is named in error, and is there too.
+        ask(L"Not saved. " + widened(sentence(error)) +
+                (model.leftover().empty() ? L"\n\nThe file is as it was."
+                                          : L"\n\nThe file itself is as it was, but not its folder."),
+            MB_OK | MB_ICONERROR);
         window.note = L"Not saved.";
         break;
     case SaveOutcome::ElevationCancelled:

@@ -1,10 +1,10 @@
 #include "tools/system/safe_replace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <random>
 
 namespace veltrane {
@@ -32,12 +32,14 @@ std::string randomTag()
     return text;
 }
 
-// The new file's name: beside the old one, on the same disk, so the move is one step.
+// The new file's name: beside the old one, on the same disk, so the move is
+// one step, and no longer than the old name (at least 12 characters), so any
+// name the system allows can be saved, even one at its length limit.
 std::filesystem::path besideName(const std::filesystem::path &target, unsigned)
 {
-    std::filesystem::path name = target;
-    name += "." + randomTag() + ".veltrane-new";
-    return name;
+    const std::size_t length = std::clamp<std::size_t>(target.filename().native().size(), 12, 24);
+    const std::string name = "~vt" + (randomTag() + randomTag()).substr(0, length - 3);
+    return target.parent_path() / name;
 }
 
 constexpr unsigned NameAttempts = 16;
@@ -46,6 +48,12 @@ std::string folderOf(const std::filesystem::path &file)
 {
     const std::filesystem::path folder = file.parent_path();
     return tool::displayPath(folder.empty() ? std::filesystem::path(".") : folder);
+}
+
+bool allHex(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 // The new file, made under the first free name: its path, or the error of the last attempt.
@@ -62,16 +70,87 @@ std::error_code createFresh(const std::filesystem::path &target, const FileSteps
     return failed;
 }
 
+// Each refusal in its own words: a denial says who may write there, a file
+// in use says to close it, anything else what was being done and the system's reason.
 ReplaceOutcome failedWith(std::error_code failed, const std::string &doing, const std::filesystem::path &file,
                           std::string &error)
 {
     if (tool::isAccessDenied(failed)) {
-        error = "the system denied access to " + folderOf(file) +
-                ": writing there needs administrator rights, as is usual for a game under Program Files";
+        error = tool::deniedReason(file.parent_path());
         return ReplaceOutcome::AccessDenied;
+    }
+    if (tool::isInUse(failed)) {
+        error = tool::displayPath(file.filename()) + " is open in another program (the game?): close it and "
+                                                     "save again";
+        return ReplaceOutcome::InUse;
     }
     error = doing + " (" + tool::errorText(failed) + ")";
     return ReplaceOutcome::Failed;
+}
+
+// Writes bytes into the file at real, then closes it; the first error.
+std::error_code writeThrough(tool::NewFile &file, std::string_view bytes, const FileSteps &steps)
+{
+    std::error_code failed = steps.write(file, bytes);
+    if (!failed)
+        failed = steps.flush(file);
+    const std::error_code closed = tool::closeFile(file);
+    return failed ? failed : closed;
+}
+
+// A file with more than one hard link (as mod managers deploy them) keeps
+// them all: a flushed copy of the old content goes beside it first, then the
+// file itself is written over. A failure writes the old content back; where
+// even that fails, the copy stays and the error names it.
+ReplaceOutcome rewriteInPlace(const std::filesystem::path &real, std::string_view bytes,
+                              const FileSteps &steps, std::string &error, ReplaceExtras &extras)
+{
+    std::string old;
+    if (const std::error_code failed = steps.read(real, old))
+        return failedWith(failed, "could not read it to keep a copy", real, error);
+    tool::NewFile file;
+    std::filesystem::path backup;
+    if (const std::error_code failed = createFresh(real, steps, file, backup))
+        return failedWith(failed, "could not make a new file in " + folderOf(real), real, error);
+    const auto dropBackup = [&] {
+        std::error_code removal;
+        std::filesystem::remove(backup, removal);
+        if (removal) {
+            extras.leftover = backup;
+            error += (error.empty() ? "" : "; and ") + std::string("the copy of the old content ") +
+                     tool::displayPath(backup) + " could not be removed (" + tool::errorText(removal) +
+                     "): delete it";
+        }
+    };
+    if (const std::error_code failed = writeThrough(file, old, steps)) {
+        const ReplaceOutcome outcome =
+            failedWith(failed, "could not write a copy of it beside it", real, error);
+        dropBackup();
+        return outcome;
+    }
+    if (extras.stillAsRead && !extras.stillAsRead()) {
+        error = tool::displayPath(real.filename()) + " changed on disk since it was read";
+        dropBackup();
+        return ReplaceOutcome::ChangedMeanwhile;
+    }
+    std::error_code failed = tool::openForRewrite(real, file);
+    if (!failed)
+        failed = writeThrough(file, bytes, steps);
+    if (!failed) {
+        dropBackup();
+        return ReplaceOutcome::Replaced;
+    }
+    const ReplaceOutcome outcome = failedWith(failed, "could not write it in place", real, error);
+    // Its old content back, from memory; the copy on the disk stays if that fails too.
+    if (tool::openForRewrite(real, file) || tool::writeAll(file, old) || tool::flushToDisk(file) ||
+        tool::closeFile(file)) {
+        tool::closeFile(file);
+        extras.leftover = backup;
+        error += "; its old content could not be put back and is in " + tool::displayPath(backup);
+        return outcome;
+    }
+    dropBackup();
+    return outcome;
 }
 
 } // namespace
@@ -79,6 +158,10 @@ ReplaceOutcome failedWith(std::error_code failed, const std::string &doing, cons
 FileSteps realFileSteps()
 {
     FileSteps steps;
+    steps.read = tool::readWholeFile;
+    steps.lock = [](const std::filesystem::path &file, tool::SaveLock &lock) {
+        return tool::lockSaving(file, lock, SaveLockWait);
+    };
     steps.temporaryName = besideName;
     steps.create = tool::createNewFile;
     steps.write = tool::writeAll;
@@ -90,12 +173,24 @@ FileSteps realFileSteps()
 ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::string_view bytes,
                                  const FileSteps &steps, std::string &error)
 {
+    ReplaceExtras extras;
+    return replaceFileSafely(target, bytes, steps, error, extras);
+}
+
+ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::string_view bytes,
+                                 const FileSteps &steps, std::string &error, ReplaceExtras &extras)
+{
+    extras.leftover.clear();
     const tool::PathTarget named = tool::examinePath(target);
     switch (named.kind) {
     case tool::PathTarget::Kind::DanglingLink:
         error = "it is a link to " + tool::displayPath(named.linkTo) + ", which does not exist";
         return ReplaceOutcome::Failed;
     case tool::PathTarget::Kind::Folder: error = "it is a folder, not a file"; return ReplaceOutcome::Failed;
+    case tool::PathTarget::Kind::Device:
+        error = "it is not a plain file but a pipe (FIFO), socket or device, which a save would replace with "
+                "a file";
+        return ReplaceOutcome::Failed;
     case tool::PathTarget::Kind::Other:
         if (tool::isAccessDenied(named.error))
             return failedWith(named.error, "", target, error);
@@ -124,37 +219,102 @@ ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::strin
     }
     // Through a link, the file it names is the one replaced, in its own folder.
     const std::filesystem::path real = named.kind == tool::PathTarget::Kind::File ? named.file : target;
+    // Another save of this file, in this program or another, ends before this one begins.
+    tool::SaveLock hold;
+    if (const std::error_code failed = steps.lock(real, hold)) {
+        error = "another program has been saving it for " + std::to_string(SaveLockWait.count() / 1000) +
+                " seconds and is not done: save again in a moment";
+        return ReplaceOutcome::InUse;
+    }
+    if (named.kind == tool::PathTarget::Kind::File && named.links > 1)
+        return rewriteInPlace(real, bytes, steps, error, extras);
     tool::NewFile file;
     std::filesystem::path fresh;
     if (const std::error_code failed = createFresh(real, steps, file, fresh))
         return failedWith(failed, "could not make a new file in " + folderOf(real), real, error);
-    // From here on the new file is ours: every failure removes it.
-    const auto abandon = [&](std::error_code failed, const std::string &doing) {
+    // From here on the new file is ours: every failure removes it, or says it could not.
+    const auto abandon = [&](std::error_code failed, const std::string &doing, ReplaceOutcome outcome) {
         tool::closeFile(file);
-        std::error_code ignored;
-        std::filesystem::remove(fresh, ignored);
-        return failedWith(failed, doing, real, error);
+        if (failed)
+            outcome = failedWith(failed, doing, real, error);
+        std::error_code removal;
+        std::filesystem::remove(fresh, removal);
+        if (removal) {
+            extras.leftover = fresh;
+            error += "; and the unfinished new file " + tool::displayPath(fresh) + " could not be removed (" +
+                     tool::errorText(removal) + "): delete it";
+        }
+        return outcome;
+    };
+    const auto abandonFor = [&](std::error_code failed, const std::string &doing) {
+        return abandon(failed, doing, ReplaceOutcome::Failed);
     };
     if (named.kind == tool::PathTarget::Kind::File)
         if (const std::error_code failed = tool::copyPermissions(real, file))
-            return abandon(failed, "could not give the new file the old one's permissions");
+            return abandonFor(failed, "could not give the new file the old one's permissions");
     if (const std::error_code failed = steps.write(file, bytes))
-        return abandon(failed, "could not write the new file beside it (is the disk full?)");
+        return abandonFor(failed, "could not write the new file beside it (is the disk full?)");
     if (const std::error_code failed = steps.flush(file))
-        return abandon(failed, "could not put the new file on the disk");
+        return abandonFor(failed, "could not put the new file on the disk");
     if (const std::error_code failed = tool::closeFile(file))
-        return abandon(failed, "could not write the new file beside it (is the disk full?)");
-    if (const std::error_code failed = steps.moveOver(fresh, real))
-        return abandon(failed,
-                       "could not put the new file in its place (is the file open in another program?)");
+        return abandonFor(failed, "could not write the new file beside it (is the disk full?)");
+    // The last moment before the move: a change by a program that takes no
+    // hold (an editor) is found here, not lost.
+    if (extras.stillAsRead && !extras.stillAsRead()) {
+        error = tool::displayPath(real.filename()) + " changed on disk since it was read";
+        return abandon({}, "", ReplaceOutcome::ChangedMeanwhile);
+    }
+    if (const std::error_code failed = steps.moveOver(fresh, real)) {
+        if (tool::isNotPermitted(failed))
+            return abandonFor(failed,
+                              "the system does not permit replacing it: it or its folder may be marked "
+                              "immutable or append-only (lsattr shows it)");
+        return abandonFor(failed, "could not put the new file in its place");
+    }
     tool::flushFolder(real.parent_path());
     return ReplaceOutcome::Replaced;
+}
+
+bool isInterruptedSaveName(const std::filesystem::path &name)
+{
+    const std::string text = name.filename().string();
+    if (text.size() >= 12 && text.size() <= 24 && text.rfind("~vt", 0) == 0 && allHex(text.substr(3)))
+        return true;
+    const std::string older = ".veltrane-new";
+    return text.size() > older.size() + 17 &&
+           text.compare(text.size() - older.size(), older.size(), older) == 0 &&
+           text[text.size() - older.size() - 17] == '.' &&
+           allHex(text.substr(text.size() - older.size() - 16, 16));
+}
+
+std::vector<std::filesystem::path> interruptedSavesBeside(const std::filesystem::path &file)
+{
+    std::vector<std::filesystem::path> found;
+    std::error_code failed;
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    for (std::filesystem::directory_iterator entry(folder, failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        // A name that is not text in this system's terms is no name of ours.
+        try {
+            if (isInterruptedSaveName(entry->path()) && entry->is_regular_file(failed))
+                found.push_back(entry->path());
+        } catch (const std::exception &) {
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 std::error_code writeNewFile(const std::filesystem::path &folder, const std::string &stem,
                              std::string_view bytes, std::filesystem::path &made)
 {
-    const FileSteps steps = realFileSteps();
+    // Named by its stem, so that what it is for shows in a listing of the folder.
+    FileSteps steps = realFileSteps();
+    steps.temporaryName = [](const std::filesystem::path &named, unsigned) {
+        std::filesystem::path name = named;
+        name += "-" + randomTag();
+        return name;
+    };
     tool::NewFile file;
     std::error_code failed = createFresh(folder / stem, steps, file, made);
     if (!failed)
@@ -169,20 +329,9 @@ std::error_code writeNewFile(const std::filesystem::path &folder, const std::str
     return failed;
 }
 
-// The whole file in one read of its known size: a byte-wise copy takes half
-// a second for 50 MB.
 bool readFileBytes(const std::filesystem::path &path, std::string &bytes)
 {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file.is_open())
-        return false;
-    const std::streamoff size = file.tellg();
-    if (size < 0)
-        return false;
-    bytes.assign(static_cast<std::size_t>(size), '\0');
-    file.seekg(0);
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return !file.bad() && file.gcount() == static_cast<std::streamsize>(bytes.size());
+    return !tool::readWholeFile(path, bytes);
 }
 
 } // namespace veltrane

@@ -2,18 +2,25 @@
 // original whole: both players' programs save only through here.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "tools/system/tool_platform.h"
 
 namespace veltrane {
 
-/// The steps of a safe replace; a test swaps any of them for one that fails.
+/// The steps of reading and safely replacing the player's file; a test swaps
+/// any of them for one that fails.
 struct FileSteps {
+    /// Reads the whole file as it is on disk.
+    std::function<std::error_code(const std::filesystem::path &, std::string &)> read;
+    /// Takes the hold on saving the file, which other saves wait for.
+    std::function<std::error_code(const std::filesystem::path &, tool::SaveLock &)> lock;
     /// The name of the new file for target, on the given attempt (0, 1, ...);
     /// a name that is taken gets the next attempt.
     std::function<std::filesystem::path(const std::filesystem::path &target, unsigned attempt)> temporaryName;
@@ -31,24 +38,50 @@ struct FileSteps {
 /// The system's own steps, with a fresh random name for every attempt.
 FileSteps realFileSteps();
 
+/// How long a save waits for another save of the same file to end.
+inline constexpr std::chrono::milliseconds SaveLockWait{10000};
+
 /// How a replace ended.
 enum class ReplaceOutcome {
-    Replaced,     ///< the file holds the new bytes (made, if there was none)
-    ReadOnly,     ///< the file is read-only; refused
-    AccessDenied, ///< the system refused the write: the folder or file needs other rights
-    Failed,       ///< anything else; error says what
+    Replaced,         ///< the file holds the new bytes (made, if there was none)
+    ReadOnly,         ///< the file is read-only; refused
+    AccessDenied,     ///< the system refused the write: the folder or file needs other rights
+    InUse,            ///< another program holds the file open, or another save went on too long
+    ChangedMeanwhile, ///< the file was no longer as read at the moment of the move; kept
+    Failed,           ///< anything else; error says what
 };
 
-/// Writes bytes to a new file of a unique name in target's folder, flushes
-/// it and moves it over target. A link is followed: the file it names is
-/// replaced and the link stays. A missing target is made when its folder
-/// exists. On failure the new file is removed, target is as it was and
-/// error says why.
+/// What a replace may be asked beyond its bytes, and what it left behind.
+struct ReplaceExtras {
+    /// Asked with the hold on saving taken and the new file on the disk,
+    /// right before the move: false keeps the old file (ChangedMeanwhile).
+    std::function<bool()> stillAsRead;
+    /// Set when a failure could not remove the new file: it stands beside the file.
+    std::filesystem::path leftover;
+};
+
+/// Writes bytes to a new file of a unique short name in target's folder,
+/// flushes it and moves it over target, holding off other saves of target
+/// meanwhile. A link is followed: the file it names is replaced and the link
+/// stays. A missing target is made when its folder exists. On failure the
+/// new file is removed (else named in extras.leftover), target is as it was
+/// and error says why.
+ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::string_view bytes,
+                                 const FileSteps &steps, std::string &error, ReplaceExtras &extras);
+/// replaceFileSafely without extras.
 ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::string_view bytes,
                                  const FileSteps &steps, std::string &error);
 
-/// Writes bytes to a new file of a unique name in folder, made like the
-/// safe replace's (never through an existing name); its path in made.
+/// True for the name of a new file a save makes (and an interrupted one
+/// leaves): "~vt" and hexadecimal digits, or an older version's
+/// "<file>.<16 hex digits>.veltrane-new".
+bool isInterruptedSaveName(const std::filesystem::path &name);
+/// Such files in the folder of file, in name order: left by a save of some
+/// file there that did not end (at most a few are named).
+std::vector<std::filesystem::path> interruptedSavesBeside(const std::filesystem::path &file);
+
+/// Writes bytes to a new file of a unique name in folder ("<stem>-<hex>"),
+/// made like the safe replace's (never through an existing name); its path in made.
 std::error_code writeNewFile(const std::filesystem::path &folder, const std::string &stem,
                              std::string_view bytes, std::filesystem::path &made);
 

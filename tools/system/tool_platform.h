@@ -6,6 +6,7 @@
 // builds one.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -74,6 +75,9 @@ class NewFile {
 /// that name (O_CREAT|O_EXCL|O_NOFOLLOW, CREATE_NEW), so it never writes
 /// through a link or into a file it did not make.
 std::error_code createNewFile(const std::filesystem::path &path, NewFile &file);
+/// Opens an existing file to be written over in place, emptied first: for a
+/// file whose other hard links a replace would cut off.
+std::error_code openForRewrite(const std::filesystem::path &path, NewFile &file);
 /// Writes all of bytes at the file's current end.
 std::error_code writeAll(NewFile &file, std::string_view bytes);
 /// Waits until the file's bytes are on the disk (fsync, FlushFileBuffers).
@@ -102,11 +106,43 @@ inline NewFile &NewFile::operator=(NewFile &&other) noexcept
     return *this;
 }
 
-/// Gives file what the player set on original: its mode and owner on POSIX,
+/// Gives file what the player set on original: its mode, its owner where
+/// the system lets this user give it, and its extended attributes on POSIX;
 /// its attributes (hidden, system, archive) on Windows.
 std::error_code copyPermissions(const std::filesystem::path &original, NewFile &file);
 
-/// Moves from over to in one step, replacing to.
+/// A hold on saving one file, which the system drops when the program ends,
+/// however it ends: a killed save never blocks the next one.
+class SaveLock {
+  public:
+    SaveLock() = default;
+    ~SaveLock();
+    SaveLock(const SaveLock &) = delete;
+    SaveLock &operator=(const SaveLock &) = delete;
+
+    /// The folder's descriptor (POSIX) or the mutex (Windows); -1 when none is held.
+    std::intptr_t handle = -1;
+};
+
+/// Takes the hold on saving file (flock on its folder on POSIX, a named mutex
+/// of the file's full path on Windows), waiting up to wait while another
+/// save holds it: then std::errc::device_or_resource_busy. Where the system
+/// offers no hold (a file system without locks), none is taken and nothing fails.
+std::error_code lockSaving(const std::filesystem::path &file, SaveLock &lock, std::chrono::milliseconds wait);
+/// Lets the hold go, if one is held.
+void unlockSaving(SaveLock &lock);
+
+inline SaveLock::~SaveLock()
+{
+    unlockSaving(*this);
+}
+
+/// Reads the whole file, saying why not (the system's reason).
+std::error_code readWholeFile(const std::filesystem::path &path, std::string &bytes);
+
+/// Moves from over to in one step, replacing to. On Windows a file another
+/// program holds open is waited for about a second and a half, and then
+/// named in use (a sharing violation), apart from a real denial.
 std::error_code replaceFile(const std::filesystem::path &from, const std::filesystem::path &to);
 /// Flushes the folder's list of names, so that a replace in it survives a
 /// power cut (POSIX); nothing on Windows, whose replace writes through.
@@ -114,18 +150,33 @@ void flushFolder(const std::filesystem::path &folder);
 
 /// What a path names, links followed.
 struct PathTarget {
-    enum class Kind { Missing, File, Folder, DanglingLink, Other } kind = Kind::Missing;
+    /// Device: a FIFO, a socket or a device, which a replace would turn into a plain file.
+    enum class Kind { Missing, File, Folder, DanglingLink, Device, Other } kind = Kind::Missing;
     std::filesystem::path file;   ///< the file the path names: the path itself, or where its links lead
     bool followed = false;        ///< file is where links led, not the path as given
     bool readOnly = false;        ///< a file nobody may write (POSIX: no write bit; Windows: its attribute)
     std::filesystem::path linkTo; ///< for a dangling link, what it names
     std::error_code error;        ///< why Other: the path could not be examined
+    std::uint64_t links = 1;      ///< the file's hard links: names that would lose it on a replace
 };
 /// Looks at path, following links to the file they name.
 PathTarget examinePath(const std::filesystem::path &path);
 
-/// True for the system's "access denied" (EACCES or EPERM; ERROR_ACCESS_DENIED).
+/// True for the system's "access denied" (EACCES; ERROR_ACCESS_DENIED).
 bool isAccessDenied(std::error_code error);
+/// True for "not permitted" apart from access (EPERM: an immutable file, an
+/// owner only root may give); never on Windows, whose denials are all access.
+bool isNotPermitted(std::error_code error);
+/// True when another program holds the file open (ERROR_SHARING_VIOLATION,
+/// ERROR_LOCK_VIOLATION; EBUSY, ETXTBSY).
+bool isInUse(std::error_code error);
+/// The system's "in use", as a failing step in a test returns it.
+std::error_code inUseError();
+/// Why a write into folder was denied, and who can help, in this system's words.
+std::string deniedReason(const std::filesystem::path &folder);
+/// True where an administrator may write what this user may not (Windows),
+/// so that offering the save as administrator means something.
+bool administratorMayHelp();
 /// True when a name is taken already (EEXIST; ERROR_FILE_EXISTS).
 bool isAlreadyThere(std::error_code error);
 /// The system's "access denied", as a failing step in a test returns it.
@@ -175,7 +226,8 @@ bool showInFolder(const std::filesystem::path &file);
 
 /// Writes the program's UTF-8 output: as wide text to a console (which
 /// then shows every character its font has), as UTF-8 bytes elsewhere.
-void writeOutput(std::string_view text);
+/// False when not all of it could be written (a full disk, a closed pipe).
+bool writeOutput(std::string_view text);
 
 /// True when no other program shares the console, as when the program was
 /// double-clicked: the window then closes the moment it ends.

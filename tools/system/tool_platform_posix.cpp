@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "tools/ini/ini_text.h"
 
@@ -84,6 +88,16 @@ std::error_code createNewFile(const std::filesystem::path &path, NewFile &file)
     return {};
 }
 
+std::error_code openForRewrite(const std::filesystem::path &path, NewFile &file)
+{
+    closeFile(file);
+    const int descriptor = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (descriptor < 0)
+        return lastError();
+    file.handle = descriptor;
+    return {};
+}
+
 std::error_code writeAll(NewFile &file, std::string_view bytes)
 {
     while (!bytes.empty()) {
@@ -112,16 +126,107 @@ std::error_code closeFile(NewFile &file)
     return close(descriptor) == 0 ? std::error_code() : lastError();
 }
 
+namespace {
+
+// Copies every extended attribute the user may set; one refused (a
+// "security." or "trusted." name needs rights) is left out, not a failure.
+void copyExtendedAttributes(const std::filesystem::path &original, int descriptor)
+{
+    const ssize_t size = listxattr(original.c_str(), nullptr, 0);
+    if (size <= 0)
+        return;
+    std::vector<char> names(static_cast<std::size_t>(size));
+    const ssize_t listed = listxattr(original.c_str(), names.data(), names.size());
+    for (ssize_t at = 0; at < listed; at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
+        const char *name = names.data() + at;
+        const ssize_t length = getxattr(original.c_str(), name, nullptr, 0);
+        if (length < 0)
+            continue;
+        std::vector<char> value(static_cast<std::size_t>(length));
+        if (getxattr(original.c_str(), name, value.data(), value.size()) == length)
+            fsetxattr(descriptor, name, value.data(), value.size(), 0);
+    }
+}
+
+} // namespace
+
 std::error_code copyPermissions(const std::filesystem::path &original, NewFile &file)
 {
     struct stat old {};
     if (stat(original.c_str(), &old) != 0)
         return lastError();
     const int descriptor = static_cast<int>(file.handle);
-    // Only root may give a file away; anyone else makes files of their own.
-    if (geteuid() == 0 && fchown(descriptor, old.st_uid, old.st_gid) != 0)
+    // Root may give the file back to its owner, and an owner may keep its
+    // group; anyone else's file becomes the editor's (the README says so).
+    if (fchown(descriptor, old.st_uid, old.st_gid) != 0 && fchown(descriptor, (uid_t)-1, old.st_gid) != 0 &&
+        errno != EPERM)
         return lastError();
+    copyExtendedAttributes(original, descriptor);
     return fchmod(descriptor, old.st_mode & 07777) == 0 ? std::error_code() : lastError();
+}
+
+std::error_code lockSaving(const std::filesystem::path &file, SaveLock &lock, std::chrono::milliseconds wait)
+{
+    unlockSaving(lock);
+    const std::filesystem::path folder = file.parent_path();
+    // A folder this user may not open gets no hold; the save then says why it fails.
+    const int descriptor = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return {};
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK) { // no locks on this file system
+            close(descriptor);
+            return {};
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            close(descriptor);
+            return std::make_error_code(std::errc::device_or_resource_busy);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    lock.handle = descriptor;
+    return {};
+}
+
+void unlockSaving(SaveLock &lock)
+{
+    // Closing the only descriptor of the open folder drops its flock.
+    if (lock.handle >= 0)
+        close(static_cast<int>(lock.handle));
+    lock.handle = -1;
+}
+
+std::error_code readWholeFile(const std::filesystem::path &path, std::string &bytes)
+{
+    bytes.clear();
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return lastError();
+    struct stat named {};
+    std::error_code failed;
+    if (fstat(descriptor, &named) != 0)
+        failed = lastError();
+    // One read of the known size; a file that grows meanwhile is read on to its end.
+    std::size_t have = 0;
+    bytes.resize(failed ? 0 : static_cast<std::size_t>(named.st_size) + 1);
+    while (!failed) {
+        if (have == bytes.size())
+            bytes.resize(bytes.size() * 2 + 4096);
+        const ssize_t got = read(descriptor, bytes.data() + have, bytes.size() - have);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            failed = lastError();
+        if (got <= 0)
+            break;
+        have += static_cast<std::size_t>(got);
+    }
+    close(descriptor);
+    bytes.resize(failed ? 0 : have);
+    return failed;
 }
 
 std::error_code replaceFile(const std::filesystem::path &from, const std::filesystem::path &to)
@@ -177,7 +282,8 @@ PathTarget examinePath(const std::filesystem::path &path)
         target.kind = PathTarget::Kind::Folder;
         return target;
     }
-    target.kind = S_ISREG(named.st_mode) ? PathTarget::Kind::File : PathTarget::Kind::Other;
+    target.kind = S_ISREG(named.st_mode) ? PathTarget::Kind::File : PathTarget::Kind::Device;
+    target.links = named.st_nlink;
     // No write bit at all is read-only even for root, who may write anything.
     target.readOnly =
         (named.st_mode & 0222) == 0 || (access(target.file.c_str(), W_OK) != 0 && errno == EACCES);
@@ -186,7 +292,34 @@ PathTarget examinePath(const std::filesystem::path &path)
 
 bool isAccessDenied(std::error_code error)
 {
-    return error.category() == std::system_category() && (error.value() == EACCES || error.value() == EPERM);
+    return error.category() == std::system_category() && error.value() == EACCES;
+}
+
+bool isNotPermitted(std::error_code error)
+{
+    return error.category() == std::system_category() && error.value() == EPERM;
+}
+
+bool isInUse(std::error_code error)
+{
+    return error.category() == std::system_category() && (error.value() == EBUSY || error.value() == ETXTBSY);
+}
+
+std::error_code inUseError()
+{
+    return {EBUSY, std::system_category()};
+}
+
+std::string deniedReason(const std::filesystem::path &folder)
+{
+    return "this user may not write in " + displayPath(folder.empty() ? std::filesystem::path(".") : folder) +
+           " (" + std::error_code(EACCES, std::system_category()).message() +
+           "): give the folder write permission, or save as its owner";
+}
+
+bool administratorMayHelp()
+{
+    return false;
 }
 
 bool isAlreadyThere(std::error_code error)
@@ -306,10 +439,10 @@ bool showInFolder(const std::filesystem::path &)
     return false;
 }
 
-void writeOutput(std::string_view text)
+bool writeOutput(std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return std::fflush(stdout) == 0 && written;
 }
 
 bool aloneInConsole()

@@ -135,6 +135,18 @@ std::error_code createNewFile(const std::filesystem::path &path, NewFile &file)
     return {};
 }
 
+std::error_code openForRewrite(const std::filesystem::path &path, NewFile &file)
+{
+    closeFile(file);
+    // Readers may go on reading; nobody else writes or deletes meanwhile.
+    const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return lastError();
+    file.handle = reinterpret_cast<std::intptr_t>(handle);
+    return {};
+}
+
 std::error_code writeAll(NewFile &file, std::string_view bytes)
 {
     const HANDLE handle = reinterpret_cast<HANDLE>(file.handle);
@@ -179,11 +191,101 @@ std::error_code copyPermissions(const std::filesystem::path &original, NewFile &
     return {};
 }
 
+std::error_code lockSaving(const std::filesystem::path &file, SaveLock &lock, std::chrono::milliseconds wait)
+{
+    unlockSaving(lock);
+    // One name per file, whatever its letter case or the folder it was reached from.
+    std::wstring full(32768, L'\0');
+    const DWORD length =
+        GetFullPathNameW(file.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    full.resize(length < full.size() ? length : 0);
+    if (!full.empty())
+        CharLowerBuffW(full.data(), static_cast<DWORD>(full.size()));
+    std::uint64_t hash = 0xcbf29ce484222325ull; // FNV-1a
+    for (const wchar_t c : full)
+        for (const unsigned byte : {static_cast<unsigned>(c) & 0xFFu, static_cast<unsigned>(c) >> 8})
+            hash = (hash ^ byte) * 0x100000001b3ull;
+    wchar_t name[64];
+    swprintf(name, 64, L"Local\\veltrane-save-%016llx", static_cast<unsigned long long>(hash));
+    // A mutex its holder left by ending is given to the next waiter (WAIT_ABANDONED).
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+    if (!mutex) // made by an administrator's copy, which this user may not open: no hold
+        return {};
+    const DWORD waited = WaitForSingleObject(mutex, static_cast<DWORD>(wait.count()));
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        return std::make_error_code(std::errc::device_or_resource_busy);
+    }
+    lock.handle = reinterpret_cast<std::intptr_t>(mutex);
+    return {};
+}
+
+void unlockSaving(SaveLock &lock)
+{
+    if (lock.handle == -1)
+        return;
+    const HANDLE mutex = reinterpret_cast<HANDLE>(lock.handle);
+    lock.handle = -1;
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+}
+
+std::error_code readWholeFile(const std::filesystem::path &path, std::string &bytes)
+{
+    bytes.clear();
+    // Shared as editors share it, so a file another program writes can still be read.
+    const HANDLE handle =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return lastError();
+    std::error_code failed;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle, &size))
+        failed = lastError();
+    std::size_t have = 0;
+    bytes.resize(failed ? 0 : static_cast<std::size_t>(size.QuadPart) + 1);
+    while (!failed) {
+        if (have == bytes.size())
+            bytes.resize(bytes.size() * 2 + 4096);
+        DWORD got = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - have, 1u << 30));
+        if (!ReadFile(handle, bytes.data() + have, chunk, &got, nullptr))
+            failed = lastError();
+        if (failed || got == 0)
+            break;
+        have += got;
+    }
+    CloseHandle(handle);
+    bytes.resize(failed ? 0 : have);
+    return failed;
+}
+
 std::error_code replaceFile(const std::filesystem::path &from, const std::filesystem::path &to)
 {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return {};
-    return lastError();
+    // A scan, a sync client or the game may hold the file for a moment, as
+    // editors know: a second and a half of tries before giving up.
+    DWORD code = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return {};
+        code = GetLastError();
+        if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION)
+            break;
+        Sleep(50);
+    }
+    // A move over a file open without delete sharing is denied too: opening
+    // it for deletion tells the open file (a sharing violation) from a denial.
+    if (code == ERROR_ACCESS_DENIED) {
+        const HANDLE probe =
+            CreateFileW(to.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (probe != INVALID_HANDLE_VALUE)
+            CloseHandle(probe);
+        else if (GetLastError() == ERROR_SHARING_VIOLATION)
+            code = ERROR_SHARING_VIOLATION;
+    }
+    return {static_cast<int>(code), std::system_category()};
 }
 
 void flushFolder(const std::filesystem::path &)
@@ -261,12 +363,41 @@ PathTarget examinePath(const std::filesystem::path &path)
     }
     target.kind = PathTarget::Kind::File;
     target.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    target.links = known ? info.nNumberOfLinks : 1;
     return target;
 }
 
 bool isAccessDenied(std::error_code error)
 {
     return error.category() == std::system_category() && error.value() == ERROR_ACCESS_DENIED;
+}
+
+bool isNotPermitted(std::error_code)
+{
+    return false;
+}
+
+bool isInUse(std::error_code error)
+{
+    return error.category() == std::system_category() &&
+           (error.value() == ERROR_SHARING_VIOLATION || error.value() == ERROR_LOCK_VIOLATION);
+}
+
+std::error_code inUseError()
+{
+    return {ERROR_SHARING_VIOLATION, std::system_category()};
+}
+
+std::string deniedReason(const std::filesystem::path &folder)
+{
+    return "the system denied access to " +
+           displayPath(folder.empty() ? std::filesystem::path(".") : folder) +
+           ": writing there needs administrator rights, as is usual for a game under Program Files";
+}
+
+bool administratorMayHelp()
+{
+    return true;
 }
 
 bool isAlreadyThere(std::error_code error)
@@ -509,7 +640,7 @@ bool showInFolder(const std::filesystem::path &file)
                                                    nullptr, SW_SHOWNORMAL)) > 32;
 }
 
-void writeOutput(std::string_view text)
+bool writeOutput(std::string_view text)
 {
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
@@ -523,14 +654,14 @@ void writeOutput(std::string_view text)
             DWORD written = 0;
             const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, 8192));
             if (!WriteConsoleW(output, wide.data() + at, chunk, &written, nullptr) || written == 0)
-                break;
+                return false;
             at += written;
         }
-        return;
+        return true;
     }
     // Redirected to a file or a pipe: UTF-8 bytes, which scripts and editors read.
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return std::fflush(stdout) == 0 && written;
 }
 
 bool aloneInConsole()

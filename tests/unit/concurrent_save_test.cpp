@@ -1,0 +1,171 @@
+// Two saves of one file at once, by the real veltrane-check and by this
+// suite: after every round the file holds both edits, or one of the two
+// said it was refused. Never a silent loss.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include "platform/windows/windows_header.h"
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "tests/unit/test_paths.h"
+#include "tools/check/check_command.h"
+#include "tools/model/settings_model.h"
+#include "tools/system/tool_platform.h"
+
+namespace veltrane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Rounds = 8;
+const std::string Start = "[Gameplay]\r\nSkipNIS = 0 ; the player's own line\r\n";
+
+void writeFile(const fs::path &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// veltrane-check --set REQUEST PATH, started and not yet waited for; its output is dropped.
+class CheckProcess {
+  public:
+    CheckProcess(const std::string &request, const fs::path &path)
+    {
+#ifdef _WIN32
+        std::wstring line = L"\"" + fs::path(VELTRANE_CHECK_EXE).native() + L"\" --set " +
+                            fs::path(request).native() + L" \"" + path.native() + L"\"";
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = startup.hStdError = nul;
+        PROCESS_INFORMATION info{};
+        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                           &info)) {
+            process = info.hProcess;
+            CloseHandle(info.hThread);
+        }
+#else
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        std::string program = VELTRANE_CHECK_EXE, option = "--set", edit = request, file = path.native();
+        char *argv[] = {program.data(), option.data(), edit.data(), file.data(), nullptr};
+        if (posix_spawn(&process, program.c_str(), &actions, nullptr, argv, environ) != 0)
+            process = -1;
+        posix_spawn_file_actions_destroy(&actions);
+#endif
+    }
+    CheckProcess(const CheckProcess &) = delete;
+    CheckProcess &operator=(const CheckProcess &) = delete;
+
+    /// Its exit status; -1 when it never ran.
+    int wait()
+    {
+#ifdef _WIN32
+        if (!process)
+            return -1;
+        WaitForSingleObject(process, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process, &code);
+        CloseHandle(process);
+        CloseHandle(nul);
+        process = nullptr;
+        return static_cast<int>(code);
+#else
+        int status = 0;
+        if (process < 0 || waitpid(process, &status, 0) != process)
+            return -1;
+        process = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    }
+
+  private:
+#ifdef _WIN32
+    HANDLE process = nullptr;
+    HANDLE nul = INVALID_HANDLE_VALUE;
+#else
+    pid_t process = -1;
+#endif
+};
+
+// The file holds both edits: the rain key on F9 and the intro skipped.
+bool holdsBoth(const fs::path &path)
+{
+    SettingsModel model;
+    std::string error;
+    if (!model.load(path, error))
+        return false;
+    return model.setting("RainModeKey").value == 120 && model.setting("SkipNIS").value == 1;
+}
+
+// Rounds of a veltrane-check process against the suite's own writer, which
+// says whether it was refused.
+void raceRounds(const fs::path &path, const std::function<bool()> &ownWriterRefused)
+{
+    int both = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        writeFile(path, Start);
+        CheckProcess other("RainModeKey=F9", path);
+        const bool refused = ownWriterRefused();
+        const int status = other.wait();
+        ASSERT_NE(status, -1) << "veltrane-check did not run";
+        const bool kept = holdsBoth(path);
+        both += kept;
+        EXPECT_TRUE(kept || refused || status == UsageError) << "round " << round << ": an edit was lost";
+    }
+    EXPECT_GT(both, 0) << "no round saved both edits";
+}
+
+TEST(ConcurrentSaveTest, ACheckProcessAndTheCheckInThisProcess)
+{
+    const fs::path path = testTempPath("race") += ".ini";
+    raceRounds(path, [&] {
+        std::ostringstream out;
+        return runCheckTool({"--set", "SkipNIS=1", tool::argumentFromPath(path)}, out) == UsageError;
+    });
+    fs::remove(path);
+}
+
+TEST(ConcurrentSaveTest, TwoCheckProcesses)
+{
+    const fs::path path = testTempPath("race") += ".ini";
+    raceRounds(path, [&] {
+        CheckProcess own("SkipNIS=1", path);
+        return own.wait() == UsageError;
+    });
+    fs::remove(path);
+}
+
+// The window's save through the model: a change it did not read is never
+// written over unasked (ChangedOnDisk), else both edits are there.
+TEST(ConcurrentSaveTest, TheWindowsModelAndACheckProcess)
+{
+    const fs::path path = testTempPath("race") += ".ini";
+    raceRounds(path, [&] {
+        SettingsModel model;
+        std::string error;
+        if (!model.load(path, error) || !model.set("SkipNIS", 1, error))
+            return false;
+        const SaveOutcome saved = model.save(realFileSteps(), false, error);
+        return saved == SaveOutcome::ChangedOnDisk;
+    });
+    fs::remove(path);
+}
+
+} // namespace
+} // namespace veltrane
