@@ -634,9 +634,15 @@ std::optional<std::string> wineRegistryOverride(const std::string &exeName, cons
 
 bool showInFolder(const std::filesystem::path &file)
 {
-    // Explorer's own switch selects the file in its folder's window.
+    // Explorer's own switch selects the file in its folder's window. By its
+    // full path, as Notepad is: a bare name is looked for in the current folder
+    // too, which may be the player's Downloads.
     const std::wstring parameters = L"/select,\"" + file.native() + L"\"";
-    return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", L"explorer.exe", parameters.c_str(),
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
+    const std::wstring explorer =
+        (length && length < MAX_PATH ? std::wstring(folder) : L"C:\\Windows") + L"\\explorer.exe";
+    return reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", explorer.c_str(), parameters.c_str(),
                                                    nullptr, SW_SHOWNORMAL)) > 32;
 }
 
