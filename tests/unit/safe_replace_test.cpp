@@ -788,23 +788,26 @@ TEST(SafeReplaceTest, AFileHeldExclusivelyIsUnreadableNotMissing)
     EXPECT_EQ(out.str().find("No file"), std::string::npos) << out.str();
 }
 
+fs::path abandonedHoldTarget;
+
+// Takes the hold and ends without letting go of it, as a killed program does.
+// A thread procedure of its own: a lambda has no stdcall form for 32-bit Windows.
+DWORD WINAPI takeHoldAndEnd(void *)
+{
+    tool::SaveLock lock;
+    tool::lockSaving(abandonedHoldTarget, lock, std::chrono::milliseconds(0));
+    lock.handle = -1; // ends holding it, never released
+    return 0;
+}
+
 // A hold left by a thread that ended without letting go (as a killed
 // program's) is taken by the next save at once.
 TEST(SafeReplaceTest, AnAbandonedHoldNeverBlocksTheNext)
 {
     Place place;
     writeFile(place.target, Old);
-    static fs::path target;
-    target = place.target;
-    const HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](void *) -> DWORD {
-            tool::SaveLock lock;
-            tool::lockSaving(target, lock, std::chrono::milliseconds(0));
-            lock.handle = -1; // ends holding it, never released
-            return 0;
-        },
-        nullptr, 0, nullptr);
+    abandonedHoldTarget = place.target;
+    const HANDLE thread = CreateThread(nullptr, 0, takeHoldAndEnd, nullptr, 0, nullptr);
     ASSERT_NE(thread, nullptr);
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
