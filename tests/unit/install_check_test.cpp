@@ -77,10 +77,15 @@ class GameFolder : public testing::TestWithParam<InstallCase> {
             const std::filesystem::path path = game / name;
             std::filesystem::create_directories(path.parent_path());
             if (bytes == RealLoader || bytes == RealLoader64)
+            {
                 std::filesystem::copy_file(std::string(VELTRANE_FIXTURES) + "/asi_loader_2016/" +
                                                (bytes == RealLoader ? "x86/dinput8.dll" : "x64/dsound.dll"),
                                            path);
-            else
+                // A copy of a read-only checkout is read-only too, and Windows
+                // then refuses to delete it: the next run could not start clean.
+                std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                             std::filesystem::perm_options::add);
+            } else
                 std::ofstream(path, std::ios::binary) << bytes;
         }
         return readInstallation(game / c.checked, game / c.checked, WineFacts{});
