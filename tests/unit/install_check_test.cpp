@@ -18,7 +18,7 @@ namespace veltrane {
 namespace {
 
 using test::makePe;
-using test::PeSpec;
+using test::PeShape;
 
 std::string fileBytes(const std::filesystem::path &path)
 {

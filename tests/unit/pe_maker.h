@@ -9,7 +9,7 @@
 namespace veltrane::test {
 
 /// What a made PE file holds.
-struct PeSpec {
+struct PeShape {
     std::uint16_t machine = 0x14C; ///< 0x14C 32-bit, 0x8664 64-bit
     bool dll = true;
     std::uint32_t entryPoint = 0x1000;
@@ -74,13 +74,13 @@ inline std::string versionResource(const std::string &productName)
     return versionNode("VS_VERSION_INFO", fixed, 52, false, fileInfo);
 }
 
-/// The bytes of a PE file as spec says.
-inline std::string makePe(const PeSpec &spec)
+/// The bytes of a PE file of that shape.
+inline std::string makePe(const PeShape &shape)
 {
-    const bool wide = spec.machine == 0x8664;
+    const bool wide = shape.machine == 0x8664;
     const std::uint32_t optionalSize = wide ? 0xF0 : 0xE0;
     std::string section;
-    if (!spec.productName.empty()) {
+    if (!shape.productName.empty()) {
         // Type 16 (version) -> id 1 -> language 0x409 -> the data entry -> the block.
         section.assign(0x58, '\0');
         put16(section, 14, 1);
@@ -92,12 +92,12 @@ inline std::string makePe(const PeSpec &spec)
         put16(section, 0x30 + 14, 1);
         put32(section, 0x30 + 16, 0x409);
         put32(section, 0x30 + 20, 0x48);
-        const std::string block = versionResource(spec.productName);
+        const std::string block = versionResource(shape.productName);
         put32(section, 0x48, 0x1000 + 0x58);
         put32(section, 0x48 + 4, static_cast<std::uint32_t>(block.size()));
         section += block;
     }
-    section += spec.text;
+    section += shape.text;
     while (section.size() % 0x200)
         section += '\0';
     std::string file(0x200, '\0');
@@ -105,17 +105,17 @@ inline std::string makePe(const PeSpec &spec)
     file[1] = 'Z';
     put32(file, 0x3C, 0x80);
     file.replace(0x80, 4, std::string("PE\0\0", 4));
-    put16(file, 0x84, spec.machine);
+    put16(file, 0x84, shape.machine);
     put16(file, 0x86, 1);
     put16(file, 0x94, optionalSize);
-    put16(file, 0x96, spec.dll ? 0x2102 : 0x0102);
+    put16(file, 0x96, shape.dll ? 0x2102 : 0x0102);
     const std::size_t optional = 0x98;
     put16(file, optional, wide ? 0x20B : 0x10B);
-    put32(file, optional + 0x10, spec.entryPoint);
+    put32(file, optional + 0x10, shape.entryPoint);
     put32(file, optional + 60, 0x200);
     const std::size_t directories = optional + (wide ? 112 : 96);
     put32(file, directories - 4, 16);
-    if (!spec.productName.empty()) {
+    if (!shape.productName.empty()) {
         put32(file, directories + 2 * 8, 0x1000);
         put32(file, directories + 2 * 8 + 4, static_cast<std::uint32_t>(section.size()));
     }
@@ -126,8 +126,8 @@ inline std::string makePe(const PeSpec &spec)
     put32(file, table + 16, static_cast<std::uint32_t>(section.size()));
     put32(file, table + 20, 0x200);
     file += section;
-    if (spec.keepBytes)
-        file.resize(spec.keepBytes);
+    if (shape.keepBytes)
+        file.resize(shape.keepBytes);
     return file;
 }
 
