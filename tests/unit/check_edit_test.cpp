@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/config_file.h"
+#include "tests/unit/test_files.h"
 #include "tests/unit/test_paths.h"
 #include "tools/check/check_command.h"
 #include "tools/ini/ini_findings.h"
@@ -18,12 +19,6 @@
 
 namespace veltrane {
 namespace {
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // A safe replace's new file, left behind beside path.
 bool newFileLeftBeside(const std::string &path)

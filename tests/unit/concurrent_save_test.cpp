@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include "tests/unit/test_files.h"
 #include "tests/unit/test_paths.h"
 #include "tools/check/check_command.h"
 #include "tools/model/settings_model.h"
@@ -32,11 +33,6 @@ namespace fs = std::filesystem;
 
 constexpr int Rounds = 8;
 const std::string Start = "[Gameplay]\r\nSkipNIS = 0 ; the player's own line\r\n";
-
-void writeFile(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // veltrane-check --set REQUEST PATH, started and not yet waited for; its output is dropped.
 class CheckProcess {

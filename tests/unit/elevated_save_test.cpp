@@ -12,6 +12,7 @@
 #include "tools/settings/elevated_save.h"
 #endif
 
+#include "tests/unit/test_files.h"
 #include "tests/unit/test_paths.h"
 
 namespace veltrane {
@@ -21,17 +22,6 @@ namespace fs = std::filesystem;
 
 const std::string Read = "[Gameplay]\r\nSkipNIS = 0\r\n";
 const std::string Saved = "[Gameplay]\r\nSkipNIS = 1\r\n";
-
-std::string readFile(const fs::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A game folder with a space and letters outside ASCII, as players have them.
 struct GameFolder {
@@ -208,6 +198,67 @@ const HandOverCase handOverCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(ElevatedSaveTest, HandOverThroughArguments, testing::ValuesIn(handOverCases));
+
+// A file the elevated copy could not remove again is named to the player,
+// and whether the file itself is as it was: its exit status says which.
+TEST(ElevatedSaveTest, AFileLeftBesideTheTargetIsNamed)
+{
+    GameFolder game;
+    writeFile(game.target, Read);
+    FileSteps steps = realFileSteps();
+    // The move fails, and the new file has become a folder that removal cannot take.
+    steps.moveOver = [](const fs::path &from, const fs::path &) {
+        std::error_code ignored;
+        fs::remove(from, ignored);
+        fs::create_directories(from / "held", ignored);
+        return std::make_error_code(std::errc::io_error);
+    };
+    fs::path made;
+    steps.create = [&made](const fs::path &path, tool::NewFile &file) {
+        made = path;
+        return tool::createNewFile(path, file);
+    };
+    EXPECT_EQ(elevatedSaveExitStatus(game.arguments(fingerprintOf(Read)), steps), ElevatedFailedLeftover);
+    EXPECT_EQ(readFile(game.target), Read);
+    // The window finds the files such a save leaves, as a real leftover is: a file.
+    fs::remove_all(made);
+    writeFile(made, "[Gameplay]\r\nSkip");
+    const std::vector<fs::path> left = interruptedSavesBeside(game.target);
+    ASSERT_EQ(left.size(), 1u);
+    std::string error;
+    EXPECT_EQ(outcomeOfElevatedSave(ElevatedFailedLeftover, game.target, error), SaveOutcome::WriteFailed);
+    EXPECT_NE(error.find("could not remove the new file it made beside it (" +
+                         tool::displayPath(left[0].filename()) + "): delete it"),
+              std::string::npos)
+        << error;
+    fs::remove(left[0]);
+
+    // A hard-linked file written in place whose old content could not be put back.
+    std::error_code failed;
+    fs::create_hard_link(game.target, game.folder / "linked.ini", failed);
+    if (failed)
+        GTEST_SKIP() << "no hard link was made here";
+    steps = realFileSteps();
+    steps.write = [](tool::NewFile &file, std::string_view bytes) {
+        if (bytes != Saved)
+            return tool::writeAll(file, bytes);
+        tool::writeAll(file, bytes.substr(0, bytes.size() / 2));
+        return std::make_error_code(std::errc::no_space_on_device);
+    };
+    int opened = 0;
+    steps.rewrite = [&opened](const fs::path &path, tool::NewFile &file) {
+        return opened++ == 0 ? tool::openForRewrite(path, file) : std::make_error_code(std::errc::io_error);
+    };
+    EXPECT_EQ(elevatedSaveExitStatus(game.arguments(fingerprintOf(Read)), steps), ElevatedOldContentAside);
+    const std::vector<fs::path> aside = interruptedSavesBeside(game.target);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(readFile(aside[0]), Read);
+    EXPECT_EQ(outcomeOfElevatedSave(ElevatedOldContentAside, game.target, error), SaveOutcome::WriteFailed);
+    EXPECT_NE(error.find("the file is not as it was, and its old content is in the file beside it (" +
+                         tool::displayPath(aside[0].filename()) + ")"),
+              std::string::npos)
+        << error;
+}
 
 TEST(ElevatedSaveTest, AnUnknownExitStatusIsAFailedWrite)
 {

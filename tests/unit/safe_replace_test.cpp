@@ -26,6 +26,7 @@
 #include <unistd.h>
 #endif
 
+#include "tests/unit/test_files.h"
 #include "tests/unit/test_paths.h"
 #include "tools/check/check_command.h"
 
@@ -44,17 +45,6 @@ const char *const DeniedWords = "may not write in";
 const char *const DeniedAdvice = "may not write in";
 #endif
 const std::string New = "[Gameplay]\r\nSkipNIS = 1 ; the player's own line\r\n";
-
-std::string readFile(const fs::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 #ifdef _WIN32
 // The MinGW C++ library makes no links, though Windows does: the system's
@@ -197,6 +187,29 @@ fs::path numberedName(const fs::path &target, unsigned attempt)
     return name;
 }
 
+// The player's file with a second hard link, linked.ini, beside it; false
+// where the file system makes none.
+bool hardLinked(Place &place, FileSteps &)
+{
+    writeFile(place.target, Old);
+    std::error_code failed;
+    fs::create_hard_link(place.target, place.folder / "linked.ini", failed);
+    place.others.insert("linked.ini");
+    return !failed;
+}
+
+// The other name sees the file's content: the link was kept (MinGW's
+// hard_link_count says 1 for every file).
+std::function<void(const Place &)> bothNamesHold(const std::string &bytes)
+{
+    return [bytes](const Place &place) {
+        EXPECT_EQ(readFile(place.folder / "linked.ini"), bytes);
+#ifndef _WIN32
+        EXPECT_EQ(fs::hard_link_count(place.target), 2u);
+#endif
+    };
+}
+
 // clang-format off
 const ReplaceCase replaceCases[] = {
     {"a file is replaced", oldFile, ReplaceOutcome::Replaced, "", Holds::NewBytes},
@@ -266,46 +279,33 @@ const ReplaceCase replaceCases[] = {
          return true;
      },
      ReplaceOutcome::InUse, "another program has been saving it", Holds::OldBytes},
-    {"a file with two hard links keeps both, each with the new bytes",
-     [](Place &place, FileSteps &) {
-         writeFile(place.target, Old);
-         std::error_code failed;
-         fs::create_hard_link(place.target, place.folder / "linked.ini", failed);
-         place.others.insert("linked.ini");
-         return !failed;
-     },
-     ReplaceOutcome::Replaced, "", Holds::NewBytes,
-     [](const Place &place) {
-         // The other name sees the file's content: the link was kept (MinGW's
-         // hard_link_count says 1 for every file).
-         EXPECT_EQ(readFile(place.folder / "linked.ini"), New);
-#ifndef _WIN32
-         EXPECT_EQ(fs::hard_link_count(place.target), 2u);
-#endif
-     }},
+    {"a file with two hard links keeps both, each with the new bytes", hardLinked, ReplaceOutcome::Replaced, "",
+     Holds::NewBytes, bothNamesHold(New)},
     {"a hard-linked file whose write in place fails gets its old content back",
      [](Place &place, FileSteps &steps) {
-         writeFile(place.target, Old);
-         std::error_code failed;
-         fs::create_hard_link(place.target, place.folder / "linked.ini", failed);
-         place.others.insert("linked.ini");
          steps.write = [](tool::NewFile &file, std::string_view bytes) {
              if (bytes != New)
                  return tool::writeAll(file, bytes);
              tool::writeAll(file, bytes.substr(0, bytes.size() / 2));
              return std::make_error_code(std::errc::no_space_on_device);
          };
-         return !failed;
+         return hardLinked(place, steps);
      },
-     ReplaceOutcome::Failed, "could not write it in place", Holds::OldBytes,
-     [](const Place &place) {
-         // The other name sees the file's content: the link was kept (MinGW's
-         // hard_link_count says 1 for every file).
-         EXPECT_EQ(readFile(place.folder / "linked.ini"), Old);
-#ifndef _WIN32
-         EXPECT_EQ(fs::hard_link_count(place.target), 2u);
-#endif
-     }},
+     ReplaceOutcome::Failed, "could not write it in place", Holds::OldBytes, bothNamesHold(Old)},
+    {"a hard-linked file that does not open for the write in place is untouched",
+     [](Place &place, FileSteps &steps) {
+         steps.rewrite = [](const fs::path &, tool::NewFile &) { return tool::accessDeniedError(); };
+         return hardLinked(place, steps);
+     },
+     ReplaceOutcome::AccessDenied, DeniedWords, Holds::OldBytes, bothNamesHold(Old)},
+    {"a hard-linked file whose copy of the old content fails is untouched",
+     [](Place &place, FileSteps &steps) {
+         steps.write = [](tool::NewFile &file, std::string_view bytes) {
+             return bytes == Old ? failing() : tool::writeAll(file, bytes);
+         };
+         return hardLinked(place, steps);
+     },
+     ReplaceOutcome::Failed, "could not write a copy of it beside it", Holds::OldBytes, bothNamesHold(Old)},
     {"a name of 255 bytes",
      [](Place &place, FileSteps &) {
          place.target = place.folder / (std::string(251, 'v') + ".ini");
@@ -400,6 +400,16 @@ void PrintTo(const SetCase &c, std::ostream *out)
     *out << c.name;
 }
 
+// Words as read, whatever the 80-column wrap did to them.
+std::string wordsAsRead(const std::string &output)
+{
+    std::string said;
+    for (const char ch : output)
+        if (!(ch == '\n' || ch == ' ') || (!said.empty() && said.back() != ' '))
+            said += ch == '\n' ? ' ' : ch;
+    return said;
+}
+
 class CheckSet : public testing::TestWithParam<SetCase> {};
 
 // veltrane-check --set SkipNIS=1 as a player sees it: the reason, the exit
@@ -416,11 +426,7 @@ TEST_P(CheckSet, SaysWhyAndLeavesTheFileAsItWas)
     EXPECT_EQ(runCheckTool({"--set", "SkipNIS=1", tool::argumentFromPath(place.target)}, out, steps),
               c.status)
         << out.str();
-    // Words as read, whatever the 80-column wrap did to them.
-    std::string said;
-    for (const char ch : out.str())
-        if (!(ch == '\n' || ch == ' ') || (!said.empty() && said.back() != ' '))
-            said += ch == '\n' ? ' ' : ch;
+    const std::string said = wordsAsRead(out.str());
     EXPECT_NE(said.find(c.saying), std::string::npos) << out.str();
     switch (c.holds) {
     case Holds::NewBytes: EXPECT_EQ(readFile(place.target), New); break;
@@ -554,10 +560,58 @@ TEST(SafeReplaceTest, ANewFileThatCannotBeRemovedIsNamed)
     EXPECT_EQ(replaceFileSafely(place.target, New, steps, error, extras), ReplaceOutcome::Failed);
     EXPECT_EQ(readFile(place.target), Old);
     ASSERT_FALSE(extras.leftover.empty());
+    EXPECT_FALSE(extras.oldContentInLeftover);
     EXPECT_NE(error.find(tool::displayPath(extras.leftover) + " could not be removed"), std::string::npos)
         << error;
     EXPECT_EQ(place.strays(), std::vector<std::string>{extras.leftover.filename().string()});
     fs::remove_all(extras.leftover);
+}
+
+// A write in place that fails and whose put-back fails too leaves the old
+// content in the copy beside the file, and says so: never that the file is
+// as it was.
+TEST(SafeReplaceTest, AnOldContentThatCannotBePutBackIsNamed)
+{
+    Place place;
+    FileSteps steps = realFileSteps();
+    if (!hardLinked(place, steps))
+        GTEST_SKIP() << "no hard link was made here";
+    steps.write = [](tool::NewFile &file, std::string_view bytes) {
+        if (bytes != New)
+            return tool::writeAll(file, bytes);
+        tool::writeAll(file, bytes.substr(0, bytes.size() / 2));
+        return std::make_error_code(std::errc::no_space_on_device);
+    };
+    int opened = 0;
+    steps.rewrite = [&opened](const fs::path &path, tool::NewFile &file) {
+        return opened++ == 0 ? tool::openForRewrite(path, file) : failing();
+    };
+    std::string error;
+    ReplaceExtras extras;
+    EXPECT_EQ(replaceFileSafely(place.target, New, steps, error, extras), ReplaceOutcome::Failed);
+    EXPECT_EQ(opened, 2);
+    ASSERT_FALSE(extras.leftover.empty());
+    EXPECT_TRUE(extras.oldContentInLeftover);
+    EXPECT_EQ(readFile(extras.leftover), Old);
+    EXPECT_NE(
+        error.find("its old content could not be put back and is in " + tool::displayPath(extras.leftover)),
+        std::string::npos)
+        << error;
+    EXPECT_EQ(place.strays(), std::vector<std::string>{extras.leftover.filename().string()});
+
+    // The check's --set says the same, never that the file is unchanged.
+    fs::remove(extras.leftover);
+    writeFile(place.target, Old);
+    opened = 0;
+    std::ostringstream out;
+    EXPECT_EQ(runCheckTool({"--set", "SkipNIS=1", tool::argumentFromPath(place.target)}, out, steps),
+              UsageError);
+    const std::string said = wordsAsRead(out.str());
+    EXPECT_NE(said.find("its old content could not be put back"), std::string::npos) << out.str();
+    EXPECT_NE(said.find("The file is not as it was"), std::string::npos) << out.str();
+    EXPECT_EQ(said.find("unchanged"), std::string::npos) << out.str();
+    for (const fs::path &left : interruptedSavesBeside(place.target))
+        fs::remove(left);
 }
 
 // The check names a new file an interrupted save left, with what to do.
@@ -841,6 +895,30 @@ TEST_P(Attributes, AreKept)
         << error;
     EXPECT_EQ(readFile(place.target), New);
     EXPECT_EQ(GetFileAttributesW(place.target.c_str()) & kept, had);
+}
+
+// A hidden or system file with hard links is written in place, which
+// Windows denies to an open that does not name those attributes.
+TEST_P(Attributes, AreKeptInPlace)
+{
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD attributes = GetParam();
+    Place place;
+    FileSteps steps = realFileSteps();
+    if (!hardLinked(place, steps))
+        GTEST_SKIP() << "no hard link was made here";
+    const DWORD had = SetFileAttributesW(place.target.c_str(), attributes)
+                          ? GetFileAttributesW(place.target.c_str()) & kept
+                          : 0;
+    if ((had & attributes) != attributes)
+        GTEST_SKIP() << "this file system does not keep the attributes 0x" << std::hex << attributes;
+    std::string error;
+    EXPECT_EQ(replaceFileSafely(place.target, New, steps, error), ReplaceOutcome::Replaced) << error;
+    EXPECT_EQ(readFile(place.target), New);
+    bothNamesHold(New)(place);
+    EXPECT_EQ(GetFileAttributesW(place.target.c_str()) & kept, had);
+    EXPECT_EQ(place.strays(), std::vector<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(SafeReplaceTest, Attributes,

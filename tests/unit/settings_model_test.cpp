@@ -9,23 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/test_files.h"
 #include "tests/unit/test_paths.h"
 
 namespace veltrane {
 namespace {
 
 using K = FindingKind;
-
-std::string readFile(const std::filesystem::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const std::filesystem::path &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 struct Placed {
     FindingKind kind;

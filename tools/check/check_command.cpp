@@ -106,7 +106,9 @@ int applyEdits(std::ostream &out, SettingsModel &model, const std::filesystem::p
     if (saved != SaveOutcome::Saved && saved != SaveOutcome::NothingToSave) {
         std::string message =
             "Cannot " + std::string(existed ? "change " : "make ") + shown + ": " + why + ".";
-        if (!model.leftover().empty())
+        if (model.leftoverHoldsOldContent())
+            message += " The file is not as it was: copy its old content back from the file named above.";
+        else if (!model.leftover().empty())
             message += existed ? " The file itself is unchanged, but the new file beside it stays." : "";
         else
             message += existed ? " The file was left as it was." : " Nothing was written.";

@@ -121,6 +121,16 @@ bool namedVeltraneIni(const std::filesystem::path &target)
            });
 }
 
+// The names of the files an unfinished save left beside target, as " (~vt...)";
+// nothing when none is found (the folder cannot be listed).
+std::string leftoversBeside(const std::filesystem::path &target)
+{
+    std::string names;
+    for (const std::filesystem::path &left : interruptedSavesBeside(target))
+        names += (names.empty() ? " (" : ", ") + tool::displayPath(left.filename());
+    return names.empty() ? names : names + ")";
+}
+
 } // namespace
 
 int runElevatedSave(const HandOver &handOver, const FileSteps &steps)
@@ -158,7 +168,13 @@ int runElevatedSave(const HandOver &handOver, const FileSteps &steps)
                fingerprintOf(there ? std::optional<std::string_view>(now) : std::nullopt) ==
                    handOver.readFromTarget;
     };
-    switch (replaceFileSafely(handOver.target, bytes, steps, error, extras)) {
+    const ReplaceOutcome outcome = replaceFileSafely(handOver.target, bytes, steps, error, extras);
+    // The exit status is all the window learns: a file left beside the target is said in it.
+    if (extras.oldContentInLeftover)
+        return ElevatedOldContentAside;
+    if (outcome != ReplaceOutcome::Replaced && !extras.leftover.empty())
+        return ElevatedFailedLeftover;
+    switch (outcome) {
     case ReplaceOutcome::Replaced: return ElevatedSaved;
     case ReplaceOutcome::ReadOnly: return ElevatedReadOnly;
     case ReplaceOutcome::AccessDenied: return ElevatedDenied;
@@ -205,6 +221,17 @@ SaveOutcome outcomeOfElevatedSave(std::uint32_t status, const std::filesystem::p
         return SaveOutcome::WouldNotLoad;
     case ElevatedNoHandOver:
         error = "The administrator's copy of this program could not read what to save.";
+        return SaveOutcome::WriteFailed;
+    case ElevatedFailedLeftover:
+        error = "The administrator's copy of this program could not save " + shown +
+                ", and could not remove the new file it made beside it" + leftoversBeside(target) +
+                ": delete it.";
+        return SaveOutcome::WriteFailed;
+    case ElevatedOldContentAside:
+        error = "The administrator's copy of this program could not write " + shown +
+                " in place, nor put its old content back: the file is not as it was, and its old content is "
+                "in the file beside it" +
+                leftoversBeside(target) + ".";
         return SaveOutcome::WriteFailed;
     case ElevatedBytesChanged:
         error = "What this window handed to the administrator's copy was changed by another program before "

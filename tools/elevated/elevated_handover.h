@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/system/safe_replace.h"
 #include "tools/model/settings_model.h"
+#include "tools/system/safe_replace.h"
 
 namespace veltrane {
 
@@ -58,12 +58,14 @@ enum ElevatedStatus {
     ElevatedSaved = 0,
     ElevatedChangedOnDisk = 21, ///< the target is no longer what the window read
     ElevatedReadOnly = 22,
-    ElevatedDenied = 23,       ///< still denied, even with administrator rights
-    ElevatedFailed = 24,       ///< the replace failed otherwise
-    ElevatedNoHandOver = 25,   ///< the arguments or the bytes' file could not be read
-    ElevatedBytesChanged = 26, ///< the bytes' file no longer holds what the window wrote
-    ElevatedNotVeltraneIni = 27, ///< the target is not named Veltrane.ini, the only file it writes
-    ElevatedWouldNotLoad = 28,   ///< the module would refuse the bytes (or they are UTF-16)
+    ElevatedDenied = 23,          ///< still denied, even with administrator rights
+    ElevatedFailed = 24,          ///< the replace failed otherwise
+    ElevatedNoHandOver = 25,      ///< the arguments or the bytes' file could not be read
+    ElevatedBytesChanged = 26,    ///< the bytes' file no longer holds what the window wrote
+    ElevatedNotVeltraneIni = 27,  ///< the target is not named Veltrane.ini, the only file it writes
+    ElevatedWouldNotLoad = 28,    ///< the module would refuse the bytes (or they are UTF-16)
+    ElevatedFailedLeftover = 29,  ///< failed as ElevatedFailed, and its new file stays beside the target
+    ElevatedOldContentAside = 30, ///< a write in place failed: the target's old content is beside it
 };
 
 /// The elevated half, trusting the window no further than it must: refuses

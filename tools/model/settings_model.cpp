@@ -114,6 +114,7 @@ void SettingsModel::start(const std::filesystem::path &path, std::string bytes, 
     saved = existsOnDisk ? current : std::string();
     existedOnDisk = existsOnDisk;
     lastLeftover.clear();
+    lastLeftoverHoldsOld = false;
     findPlace();
     changed();
 }
@@ -358,6 +359,7 @@ SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, U
         };
     const ReplaceOutcome replaced = replaceFileSafely(filePath, current, steps, error, extras);
     lastLeftover = extras.leftover;
+    lastLeftoverHoldsOld = extras.oldContentInLeftover;
     if (!lastLeftover.empty()) { // the findings name it from now on
         findPlace();
         findingsStale = true;
@@ -385,6 +387,11 @@ const std::string &SettingsModel::savedBytes() const
 const std::filesystem::path &SettingsModel::leftover() const
 {
     return lastLeftover;
+}
+
+bool SettingsModel::leftoverHoldsOldContent() const
+{
+    return lastLeftoverHoldsOld;
 }
 
 void SettingsModel::markSaved()

@@ -127,6 +127,8 @@ class SettingsModel {
     void markSaved();
     /// A new file the last failed save could not remove, beside the file; empty when none.
     const std::filesystem::path &leftover() const;
+    /// True when the last save left the file changed and its old content in leftover().
+    bool leftoverHoldsOldContent() const;
 
   private:
     void start(const std::filesystem::path &path, std::string bytes, bool existsOnDisk);
@@ -144,6 +146,7 @@ class SettingsModel {
     mutable IniDocument parsed;
     mutable bool parsedStale = true;
     std::filesystem::path lastLeftover;
+    bool lastLeftoverHoldsOld = false;
     mutable Analysis findings;
     mutable bool findingsStale = true;
     /// What the file's place means: the module cannot read it there, or the game reads a copy.

@@ -133,19 +133,25 @@ ReplaceOutcome rewriteInPlace(const std::filesystem::path &real, std::string_vie
         dropBackup();
         return ReplaceOutcome::ChangedMeanwhile;
     }
-    std::error_code failed = tool::openForRewrite(real, file);
-    if (!failed)
-        failed = writeThrough(file, bytes, steps);
+    // A file that does not open was not emptied: it is as it was.
+    if (const std::error_code failed = steps.rewrite(real, file)) {
+        const ReplaceOutcome outcome =
+            failedWith(failed, "could not open it to write it in place", real, error);
+        dropBackup();
+        return outcome;
+    }
+    const std::error_code failed = writeThrough(file, bytes, steps);
     if (!failed) {
         dropBackup();
         return ReplaceOutcome::Replaced;
     }
     const ReplaceOutcome outcome = failedWith(failed, "could not write it in place", real, error);
     // Its old content back, from memory; the copy on the disk stays if that fails too.
-    if (tool::openForRewrite(real, file) || tool::writeAll(file, old) || tool::flushToDisk(file) ||
+    if (steps.rewrite(real, file) || tool::writeAll(file, old) || tool::flushToDisk(file) ||
         tool::closeFile(file)) {
         tool::closeFile(file);
         extras.leftover = backup;
+        extras.oldContentInLeftover = true;
         error += "; its old content could not be put back and is in " + tool::displayPath(backup);
         return outcome;
     }
@@ -164,6 +170,7 @@ FileSteps realFileSteps()
     };
     steps.temporaryName = besideName;
     steps.create = tool::createNewFile;
+    steps.rewrite = tool::openForRewrite;
     steps.write = tool::writeAll;
     steps.flush = tool::flushToDisk;
     steps.moveOver = tool::replaceFile;
@@ -181,6 +188,7 @@ ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::strin
                                  const FileSteps &steps, std::string &error, ReplaceExtras &extras)
 {
     extras.leftover.clear();
+    extras.oldContentInLeftover = false;
     const tool::PathTarget named = tool::examinePath(target);
     switch (named.kind) {
     case tool::PathTarget::Kind::DanglingLink:

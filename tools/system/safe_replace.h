@@ -26,6 +26,8 @@ struct FileSteps {
     std::function<std::filesystem::path(const std::filesystem::path &target, unsigned attempt)> temporaryName;
     /// Makes the new file, never through an existing name.
     std::function<std::error_code(const std::filesystem::path &, tool::NewFile &)> create;
+    /// Opens a hard-linked file to be written over in place, emptying it.
+    std::function<std::error_code(const std::filesystem::path &, tool::NewFile &)> rewrite;
     /// Writes the whole new content into it.
     std::function<std::error_code(tool::NewFile &, std::string_view)> write;
     /// Puts its bytes on the disk before it takes the old file's place.
@@ -58,6 +60,9 @@ struct ReplaceExtras {
     std::function<bool()> stillAsRead;
     /// Set when a failure could not remove the new file: it stands beside the file.
     std::filesystem::path leftover;
+    /// Set when the file is no longer as it was: a write in place failed and
+    /// its old content could not be put back, so leftover holds it.
+    bool oldContentInLeftover = false;
 };
 
 /// Writes bytes to a new file of a unique short name in target's folder,
@@ -65,7 +70,7 @@ struct ReplaceExtras {
 /// meanwhile. A link is followed: the file it names is replaced and the link
 /// stays. A missing target is made when its folder exists. On failure the
 /// new file is removed (else named in extras.leftover), target is as it was
-/// and error says why.
+/// (but for extras.oldContentInLeftover) and error says why.
 ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::string_view bytes,
                                  const FileSteps &steps, std::string &error, ReplaceExtras &extras);
 /// replaceFileSafely without extras.

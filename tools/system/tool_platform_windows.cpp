@@ -30,6 +30,14 @@ std::string narrowed(const std::wstring &wide, UINT codePage)
     return text;
 }
 
+// What a player sets in a file's Properties and a save keeps; read-only
+// files are never written.
+DWORD playersAttributes(DWORD attributes)
+{
+    return attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+}
+
 } // namespace
 
 std::vector<std::string> arguments(int, char **)
@@ -138,9 +146,13 @@ std::error_code createNewFile(const std::filesystem::path &path, NewFile &file)
 std::error_code openForRewrite(const std::filesystem::path &path, NewFile &file)
 {
     closeFile(file);
+    // A hidden or system file is emptied only by an open that names those
+    // attributes (else access is denied), and keeps what the player set.
+    const DWORD had = GetFileAttributesW(path.c_str());
+    const DWORD kept = had == INVALID_FILE_ATTRIBUTES ? 0 : playersAttributes(had);
     // Readers may go on reading; nobody else writes or deletes meanwhile.
     const HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                      TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                      TRUNCATE_EXISTING, kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return lastError();
     file.handle = reinterpret_cast<std::intptr_t>(handle);
@@ -181,9 +193,7 @@ std::error_code copyPermissions(const std::filesystem::path &original, NewFile &
     const DWORD attributes = GetFileAttributesW(original.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return lastError();
-    // What a player sets in the file's Properties; read-only files are never replaced.
-    const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    const DWORD kept = playersAttributes(attributes);
     FILE_BASIC_INFO info{};
     info.FileAttributes = kept ? kept : FILE_ATTRIBUTE_NORMAL;
     if (!SetFileInformationByHandle(reinterpret_cast<HANDLE>(file.handle), FileBasicInfo, &info, sizeof info))
