@@ -47,10 +47,11 @@ const std::string SystemDll = makePe({0x14C, true, 0x1000, "Microsoft DirectInpu
 struct InstallCase {
     const char *name;
     std::map<std::string, std::string> files; ///< path in the game folder ("/" between folders): bytes
-    const char *checked;                      ///< the INI checked, in the game folder
+    const char *checked;                      ///< the INI checked, in the game folder; "": the folder
     InstallState state;
     int exitStatus;                  ///< veltrane-check's for a clean INI
     std::vector<std::string> saying; ///< in the findings' titles, texts or the installation line
+    const char *iniRead = nullptr;   ///< the INI the installation names as read, when it matters
 };
 
 void PrintTo(const InstallCase &c, std::ostream *out)
@@ -88,6 +89,8 @@ class GameFolder : public testing::TestWithParam<InstallCase> {
             } else
                 std::ofstream(path, std::ios::binary) << bytes;
         }
+        if (*c.checked == '\0')
+            return readInstallation(game, {}, WineFacts{});
         return readInstallation(game / c.checked, game / c.checked, WineFacts{});
     }
 
@@ -111,6 +114,9 @@ TEST_P(GameFolder, SaysWhetherVeltraneLoadsAndWhy)
     EXPECT_EQ(exitStatusWith(LoadsCleanly, installation), c.exitStatus) << text;
     for (const std::string &words : c.saying)
         EXPECT_NE(text.find(words), std::string::npos) << "missing: " << words << "\n" << text;
+    if (c.iniRead) {
+        EXPECT_EQ(installation.iniRead, root / "game" / c.iniRead) << text;
+    }
     // Every finding carries all four parts.
     for (const InstallFinding &f : installation.findings)
         EXPECT_FALSE(f.title.empty() || f.what.empty() || f.evidence.empty() || f.fix.empty()) << text;
@@ -138,6 +144,16 @@ const InstallCase installCases[] = {
         "scripts/Veltrane.ini", InstallState::LoadsMoreThanOnce, 3,
         {"Veltrane is loaded 3 times", "turns on and straight off again", "scripts\\hotkeys.asi",
          "Veltrane loads 3 times in this game"}},
+    {"the game folder given: the copy with its INI is the one to keep", {{"nfsc.exe", SupportedExe},
+        {"dinput8.dll", RealLoader}, {"Veltrane.asi", Module}, {"scripts/Veltrane.asi", Module},
+        {"scripts/Veltrane.ini", Ini}}, "", InstallState::LoadsMoreThanOnce, 3,
+        {"Veltrane is loaded 2 times", "delete every copy but scripts\\Veltrane.asi"}, "scripts/Veltrane.ini"},
+    {"a file no copy reads: the changes go to the kept copy's INI", {{"nfsc.exe", SupportedExe},
+        {"dinput8.dll", RealLoader}, {"Veltrane.asi", Module}, {"scripts/Veltrane.asi", Module},
+        {"scripts/Veltrane.ini", Ini}, {"plugins/Veltrane.ini", Ini}}, "plugins/Veltrane.ini",
+        InstallState::LoadsMoreThanOnce, 3,
+        {"scripts\\Veltrane.asi reads scripts\\Veltrane.ini, not plugins\\Veltrane.ini",
+         "make your changes in scripts\\Veltrane.ini", "delete every copy but scripts\\Veltrane.asi"}},
     {"another plug-in is no copy", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", LoaderLike},
         {"scripts/Veltrane.asi", Module}, {"scripts/widescreen.asi", OtherPlugin}, {"scripts/Veltrane.ini", Ini}},
         "scripts/Veltrane.ini", InstallState::Loads, 0, {"loader dinput8.dll"}},

@@ -501,10 +501,17 @@ class Reader {
                 loaded.push_back(&copy);
         if (loaded.empty())
             return;
-        // The copy to keep: the one that reads the file checked, else the first.
+        // The copy to keep: the one that reads the file checked, else one with
+        // its Veltrane.ini beside it (the settings the player set), and of
+        // copies alike the one under the release's own name.
+        const auto worth = [&](const VeltraneCopy *copy) {
+            return (!checkedIni.empty() && samePath(copy->ini, checkedIni) ? 4 : 0) +
+                   (copy->iniExists ? 2 : 0) +
+                   (lower(tool::displayPath(copy->file.filename())) == "veltrane.asi" ? 1 : 0);
+        };
         const VeltraneCopy *keep = loaded.front();
         for (const VeltraneCopy *copy : loaded)
-            if (!checkedIni.empty() && samePath(copy->ini, checkedIni))
+            if (worth(copy) > worth(keep))
                 keep = copy;
         result.iniRead = keep->ini;
         if (loaded.size() > 1) {
@@ -528,10 +535,8 @@ class Reader {
         if (!read)
             add(InstallSeverity::Misleads, "No copy of Veltrane reads this file",
                 "Veltrane reads the Veltrane.ini beside it, not this one: what this file sets does nothing.",
-                loaded.front()->shown + " reads " + shown(loaded.front()->ini) + ", not " +
-                    shown(checkedIni) + ".",
-                "make your changes in " + shown(loaded.front()->ini) + " (or move this file there).",
-                checkedIni);
+                keep->shown + " reads " + shown(keep->ini) + ", not " + shown(checkedIni) + ".",
+                "make your changes in " + shown(keep->ini) + " (or move this file there).", checkedIni);
         for (const VeltraneCopy *copy : loaded)
             if (!copy->iniExists && (read && !samePath(copy->ini, checkedIni)))
                 add(InstallSeverity::Note, "A copy without its Veltrane.ini",

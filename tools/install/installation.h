@@ -63,8 +63,9 @@ struct Installation {
     std::filesystem::path loader;         ///< the 32-bit ASI loader, empty when none
     std::vector<VeltraneCopy> copies;     ///< every copy found, loaded or not
     std::vector<InstallFinding> findings; ///< the most serious first
-    /// The INI a check of the game folder means: the one the (first) loaded
-    /// copy reads; empty when no copy is found.
+    /// The INI a check of the game folder means: the one the loaded copy to
+    /// keep reads (the checked file's, else one that is there); empty when
+    /// no copy is loaded.
     std::filesystem::path iniRead;
     std::filesystem::path checkedIni; ///< the file checked, when one was given
     std::size_t loadedCopies() const;
