@@ -252,6 +252,36 @@ class Session {
     PROCESS_INFORMATION process{};
 };
 
+// A file holding bytes, its folder made too.
+void writeFile(const fs::path &path, const std::string &bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A game folder as the installation reads it: the supported game's header
+// (made here, no game in it) and a loader-like DLL; the copies of Veltrane
+// are the caller's.
+void makeGame(const fs::path &game)
+{
+    using veltrane::test::makePe;
+    writeFile(game / L"nfsc.exe", makePe({0x14C, false, veltrane::SupportedEntryPoint, "", "", 0}));
+    writeFile(game / L"dinput8.dll", makePe({0x14C, true, 0x1000, "", "ASI Loader", 0}));
+}
+
+// Wine loads the loader only with a native-first override: set for the
+// game alone in the prefix's registry, where the window reads it when it
+// opens, and taken away again after.
+void loaderFirst(bool set)
+{
+    const wchar_t *overrides = L"Software\\Wine\\AppDefaults\\nfsc.exe\\DllOverrides";
+    const wchar_t nativeFirst[] = L"native,builtin";
+    if (set)
+        RegSetKeyValueW(HKEY_CURRENT_USER, overrides, L"dinput8", REG_SZ, nativeFirst, sizeof nativeFirst);
+    else
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, overrides, L"dinput8");
+}
+
 void copyFixture(const fs::path &from, const fs::path &to)
 {
     fs::create_directories(to.parent_path());
@@ -409,10 +439,20 @@ void editAndSave(const fs::path &program, const fs::path &fixtures, const fs::pa
     // picture; the expected file stays in WORK.
     const fs::path ini = L"C:\\Games\\Racer\\scripts\\Veltrane.ini";
     copyFixture(fixtures / "start.ini", ini);
+    // A game Veltrane loads in (headers made here, a loader-like DLL), so the
+    // installation says so and adds nothing to the file's own findings.
+    const fs::path game = ini.parent_path().parent_path();
+    makeGame(game);
+    writeFile(game / L"scripts" / L"Veltrane.asi",
+              veltrane::test::makePe({0x14C, true, 0x1000, "Veltrane", "", 0}));
+    loaderFirst(true);
     Session window(program, ini);
+    loaderFirst(false);
     check(window.dialog != nullptr, "the settings window opens");
     if (!window.dialog)
         return;
+    check(window.text(IDC_INSTALLATION).rfind("Veltrane will load in this game: nfsc.exe", 0) == 0,
+          "the installation line: " + window.text(IDC_INSTALLATION));
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the rain key by name and code");
     check(window.shows(IDC_HOTKEY_TEXT + DebugCamera, "Backspace (8), default"), "a key the file leaves out");
     check(window.text(IDC_FINDINGS).find("Fix in Notepad (click Edit in Notepad): did you mean SkipMovie?") !=
@@ -841,26 +881,16 @@ void virtualStoreCopy(const fs::path &program, const fs::path &fixtures)
 // line and first in the findings, and Show in Explorer is there for the copy.
 void twoCopies(const fs::path &program, const fs::path &fixtures, const fs::path &)
 {
-    using veltrane::test::makePe;
     const fs::path game = L"C:\\Games\\Twice";
-    const auto write = [](const fs::path &path, const std::string &bytes) {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    };
-    const std::string module = makePe({0x14C, true, 0x1000, "Veltrane", "", 0});
-    write(game / L"nfsc.exe", makePe({0x14C, false, veltrane::SupportedEntryPoint, "", "", 0}));
-    write(game / L"dinput8.dll", makePe({0x14C, true, 0x1000, "", "ASI Loader", 0}));
-    write(game / L"Veltrane.asi", module);
-    write(game / L"scripts" / L"Veltrane.asi", module);
+    const std::string module = veltrane::test::makePe({0x14C, true, 0x1000, "Veltrane", "", 0});
+    makeGame(game);
+    writeFile(game / L"Veltrane.asi", module);
+    writeFile(game / L"scripts" / L"Veltrane.asi", module);
     const fs::path ini = game / L"scripts" / L"Veltrane.ini";
     copyFixture(fixtures / "start.ini", ini);
-    // Wine loads the loader only with a native-first override: set for the
-    // game alone in the prefix's registry, where the window reads it.
-    const wchar_t *overrides = L"Software\\Wine\\AppDefaults\\nfsc.exe\\DllOverrides";
-    const wchar_t nativeFirst[] = L"native,builtin";
-    RegSetKeyValueW(HKEY_CURRENT_USER, overrides, L"dinput8", REG_SZ, nativeFirst, sizeof nativeFirst);
+    loaderFirst(true);
     Session window(program, ini);
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, overrides, L"dinput8");
+    loaderFirst(false);
     if (!window.dialog)
         return check(false, "the settings window opens in a game folder");
     check(window.shows(IDC_INSTALLATION,
