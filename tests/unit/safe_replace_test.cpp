@@ -17,6 +17,8 @@
 
 #ifdef _WIN32
 #include "platform/windows/windows_header.h"
+#include <aclapi.h>
+#include <sddl.h>
 #else
 #include <csignal>
 #include <sys/stat.h>
@@ -248,6 +250,27 @@ const ReplaceCase replaceCases[] = {
          return true;
      },
      ReplaceOutcome::Failed, "could not put the new file in its place", Holds::OldBytes},
+    {"copying the streams fails",
+     [](Place &place, FileSteps &steps) {
+         writeFile(place.target, Old);
+         steps.keepStreams = [](const fs::path &, const fs::path &) { return failing(); };
+         return true;
+     },
+     ReplaceOutcome::Failed, "could not copy its alternate data streams", Holds::OldBytes},
+    {"copying the permissions fails",
+     [](Place &place, FileSteps &steps) {
+         writeFile(place.target, Old);
+         steps.keepPermissions = [](const fs::path &, const fs::path &, tool::NewFile &) { return failing(); };
+         return true;
+     },
+     ReplaceOutcome::Failed, "could not give the new file the old one's permissions", Holds::OldBytes},
+    {"a missing file has nothing to keep",
+     [](Place &, FileSteps &steps) {
+         steps.keepStreams = [](const fs::path &, const fs::path &) { return failing(); };
+         steps.keepPermissions = [](const fs::path &, const fs::path &, tool::NewFile &) { return failing(); };
+         return true;
+     },
+     ReplaceOutcome::Replaced, "", Holds::NewBytes},
     {"access denied in the folder",
      [](Place &place, FileSteps &steps) {
          writeFile(place.target, Old);
@@ -446,7 +469,18 @@ const SetCase setCases[] = {
          fs::permissions(place.target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          return true;
      },
-     UsageError, "is read-only", Holds::OldBytes},
+     UsageError,
+     // One sentence, after the file's name, with its full stop.
+     "Veltrane.ini: it is read-only; to let it change, clear \"Read-only\" in its Properties (or give it "
+     "write permission). The file was left as it was.",
+     Holds::OldBytes},
+    {"permissions that cannot be kept",
+     [](Place &place, FileSteps &steps) {
+         writeFile(place.target, Old);
+         steps.keepPermissions = [](const fs::path &, const fs::path &, tool::NewFile &) { return failing(); };
+         return true;
+     },
+     UsageError, "could not give the new file the old one's permissions", Holds::OldBytes},
     {"a folder that needs administrator rights",
      [](Place &place, FileSteps &steps) {
          writeFile(place.target, Old);
@@ -926,6 +960,139 @@ INSTANTIATE_TEST_SUITE_P(SafeReplaceTest, Attributes,
                                          DWORD(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                                FILE_ATTRIBUTE_ARCHIVE),
                                          DWORD(FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)));
+
+// The file's DACL as the system writes it out (SDDL); empty when it cannot be read.
+std::string accessOf(const fs::path &file)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return {};
+    char *text = nullptr;
+    std::string said;
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1,
+                                                             DACL_SECURITY_INFORMATION, &text, nullptr))
+        said = text;
+    LocalFree(text);
+    LocalFree(descriptor);
+    return said;
+}
+
+// This user's SID as SDDL writes it.
+std::string userSid()
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    alignas(TOKEN_USER) unsigned char buffer[256];
+    DWORD size = 0;
+    char *text = nullptr;
+    std::string sid;
+    if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+        ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER *>(buffer)->User.Sid, &text))
+        sid = text;
+    LocalFree(text);
+    CloseHandle(token);
+    return sid;
+}
+
+// Gives file the DACL written in sddl, with inheritance off where it says "D:P".
+bool setAccess(const fs::path &file, const std::string &sddl)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &descriptor,
+                                                              nullptr))
+        return false;
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL access = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &access, &defaulted);
+    const bool closed = sddl.rfind("D:P", 0) == 0;
+    std::wstring path = file.native();
+    const bool set =
+        SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | (closed ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                  : UNPROTECTED_DACL_SECURITY_INFORMATION),
+                              nullptr, nullptr, access, nullptr) == ERROR_SUCCESS;
+    LocalFree(descriptor);
+    return set;
+}
+
+class OwnAccess : public testing::TestWithParam<bool> {};
+
+// An entry a player added so that everyone may edit the file (Modify for
+// Everyone), with the folder's entries inherited or with inheritance turned
+// off, is the file's after a save as before: a new file would have the
+// folder's entries alone.
+TEST_P(OwnAccess, IsKept)
+{
+    const bool closed = GetParam();
+    const std::string everyoneModifies = "(A;;0x1301bf;;;WD)";
+    const std::string sddl = closed
+                                 ? "D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FA;;;" + userSid() + ")" + everyoneModifies
+                                 : "D:" + everyoneModifies;
+    Place place;
+    writeFile(place.target, Old);
+    ASSERT_TRUE(setAccess(place.target, sddl)) << sddl;
+    const std::string had = accessOf(place.target);
+    writeFile(place.folder / "fresh.ini", Old);
+    place.others.insert("fresh.ini");
+    if (accessOf(place.folder / "fresh.ini") == had)
+        GTEST_SKIP() << "a new file here has the same access list as " << sddl << " gave: a save loses none";
+    std::string error;
+    EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), ReplaceOutcome::Replaced)
+        << error;
+    EXPECT_EQ(readFile(place.target), New);
+    EXPECT_EQ(accessOf(place.target), had);
+    EXPECT_EQ(place.strays(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(SafeReplaceTest, OwnAccess, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return info.param ? "InheritanceOff" : "InheritanceOn";
+                         });
+
+// The named streams of the file (":name:$DATA"), none where the system keeps none.
+std::vector<std::wstring> streamsOf(const fs::path &file)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_STREAM_DATA found{};
+    const HANDLE search = FindFirstStreamW(file.c_str(), FindStreamInfoStandard, &found, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (std::wstring(found.cStreamName) != L"::$DATA")
+            names.push_back(found.cStreamName);
+    } while (FindNextStreamW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// The mark a browser adds to a downloaded file and a stream of a sync
+// client's are the file's after a save, byte for byte.
+TEST(SafeReplaceTest, AlternateDataStreamsAreKept)
+{
+    Place place;
+    writeFile(place.target, Old);
+    const std::string zone = "[ZoneTransfer]\r\nZoneId=3\r\n";
+    const std::string sync(70000, 's'); // more than one read's worth
+    fs::path zoneStream = place.target;
+    zoneStream += L":Zone.Identifier";
+    fs::path syncStream = place.target;
+    syncStream += L":com.sync.state";
+    writeFile(zoneStream, zone);
+    writeFile(syncStream, sync);
+    if (streamsOf(place.target).size() != 2)
+        GTEST_SKIP() << "this file system keeps no alternate data streams (Wine makes files of those names)";
+    std::string error;
+    EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), ReplaceOutcome::Replaced)
+        << error;
+    EXPECT_EQ(readFile(place.target), New);
+    EXPECT_EQ(streamsOf(place.target).size(), 2u);
+    EXPECT_EQ(readFile(zoneStream), zone);
+    EXPECT_EQ(readFile(syncStream), sync);
+    EXPECT_EQ(place.strays(), std::vector<std::string>());
+}
 #endif
 
 } // namespace

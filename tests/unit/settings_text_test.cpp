@@ -203,8 +203,8 @@ TEST(OneClickFix, AKeyWrittenByItsNameGetsItsCodeInOneClick)
 // A refusal's reason after "Not saved." reads as a sentence of its own.
 TEST(Sentence, AReasonBecomesOneSentence)
 {
-    EXPECT_EQ(sentence("it is read-only: clear \"Read-only\" in its Properties to let it change"),
-              "It is read-only: clear \"Read-only\" in its Properties to let it change.");
+    EXPECT_EQ(sentence("it is read-only; to let it change, clear \"Read-only\" in its Properties"),
+              "It is read-only; to let it change, clear \"Read-only\" in its Properties.");
     EXPECT_EQ(sentence("Even with administrator rights the system denied access to C:\\a."),
               "Even with administrator rights the system denied access to C:\\a.");
     EXPECT_EQ(sentence(""), "");

@@ -203,7 +203,7 @@ SaveOutcome outcomeOfElevatedSave(std::uint32_t status, const std::filesystem::p
         error = shown + " changed on disk since it was read; the administrator's copy did not save over it.";
         return SaveOutcome::ChangedOnDisk;
     case ElevatedReadOnly:
-        error = shown + " is read-only: clear \"Read-only\" in its Properties to let it change.";
+        error = shown + " is read-only; to let it change, clear \"Read-only\" in its Properties.";
         return SaveOutcome::ReadOnly;
     case ElevatedDenied:
         error = "Even with administrator rights the system denied access to " + shown +

@@ -171,6 +171,8 @@ FileSteps realFileSteps()
     steps.temporaryName = besideName;
     steps.create = tool::createNewFile;
     steps.rewrite = tool::openForRewrite;
+    steps.keepStreams = tool::copyStreams;
+    steps.keepPermissions = tool::copyPermissions;
     steps.write = tool::writeAll;
     steps.flush = tool::flushToDisk;
     steps.moveOver = tool::replaceFile;
@@ -219,8 +221,8 @@ ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::strin
             error =
                 (named.followed ? "the file it leads to, " + tool::displayPath(named.file) + ","
                                 : std::string("it")) +
-                " is read-only: clear \"Read-only\" in its Properties (or give it write permission) to let "
-                "it change";
+                " is read-only; to let it change, clear \"Read-only\" in its Properties (or give it write "
+                "permission)";
             return ReplaceOutcome::ReadOnly;
         }
         break;
@@ -257,9 +259,16 @@ ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::strin
     const auto abandonFor = [&](std::error_code failed, const std::string &doing) {
         return abandon(failed, doing, ReplaceOutcome::Failed);
     };
-    if (named.kind == tool::PathTarget::Kind::File)
-        if (const std::error_code failed = tool::copyPermissions(real, file))
+    // The streams before the permissions, which may let not even the new
+    // file's maker write one.
+    if (named.kind == tool::PathTarget::Kind::File) {
+        if (const std::error_code failed = steps.keepStreams(real, fresh))
+            return abandonFor(failed,
+                              "could not copy its alternate data streams (such as the Zone.Identifier "
+                              "a browser adds) to the new file");
+        if (const std::error_code failed = steps.keepPermissions(real, fresh, file))
             return abandonFor(failed, "could not give the new file the old one's permissions");
+    }
     if (const std::error_code failed = steps.write(file, bytes))
         return abandonFor(failed, "could not write the new file beside it (is the disk full?)");
     if (const std::error_code failed = steps.flush(file))

@@ -28,6 +28,15 @@ struct FileSteps {
     std::function<std::error_code(const std::filesystem::path &, tool::NewFile &)> create;
     /// Opens a hard-linked file to be written over in place, emptying it.
     std::function<std::error_code(const std::filesystem::path &, tool::NewFile &)> rewrite;
+    /// Gives the new file, made at the second path, the old file's alternate
+    /// data streams (Windows; nothing elsewhere).
+    std::function<std::error_code(const std::filesystem::path &old, const std::filesystem::path &made)>
+        keepStreams;
+    /// Gives the new file, made at the second path and open in the third, the
+    /// old file's permissions (and on Windows its attributes and creation time).
+    std::function<std::error_code(const std::filesystem::path &old, const std::filesystem::path &made,
+                                  tool::NewFile &)>
+        keepPermissions;
     /// Writes the whole new content into it.
     std::function<std::error_code(tool::NewFile &, std::string_view)> write;
     /// Puts its bytes on the disk before it takes the old file's place.

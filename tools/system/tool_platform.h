@@ -106,10 +106,17 @@ inline NewFile &NewFile::operator=(NewFile &&other) noexcept
     return *this;
 }
 
-/// Gives file what the player set on original: its mode, its owner where
-/// the system lets this user give it, and its extended attributes on POSIX;
-/// its attributes (hidden, system, archive) on Windows.
-std::error_code copyPermissions(const std::filesystem::path &original, NewFile &file);
+/// Gives file, made at made, what the player set on original: its mode, its
+/// owner where the system lets this user give it, and its extended
+/// attributes on POSIX; on Windows its attributes (hidden, system, archive),
+/// its creation time and its own access entries (a DACL with an explicit
+/// entry or inheritance turned off; one the folder gives it anyway is left to the folder).
+std::error_code copyPermissions(const std::filesystem::path &original, const std::filesystem::path &made,
+                                NewFile &file);
+/// Copies original's alternate data streams (a browser's Zone.Identifier, a
+/// sync client's) to made, on Windows; a file system without them has none to
+/// copy. Nothing on POSIX, where copyPermissions keeps the extended attributes.
+std::error_code copyStreams(const std::filesystem::path &original, const std::filesystem::path &made);
 
 /// A hold on saving one file, which the system drops when the program ends,
 /// however it ends: a killed save never blocks the next one.

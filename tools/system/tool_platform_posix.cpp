@@ -150,7 +150,8 @@ void copyExtendedAttributes(const std::filesystem::path &original, int descripto
 
 } // namespace
 
-std::error_code copyPermissions(const std::filesystem::path &original, NewFile &file)
+std::error_code copyPermissions(const std::filesystem::path &original, const std::filesystem::path &,
+                                NewFile &file)
 {
     struct stat old {};
     if (stat(original.c_str(), &old) != 0)
@@ -163,6 +164,12 @@ std::error_code copyPermissions(const std::filesystem::path &original, NewFile &
         return lastError();
     copyExtendedAttributes(original, descriptor);
     return fchmod(descriptor, old.st_mode & 07777) == 0 ? std::error_code() : lastError();
+}
+
+std::error_code copyStreams(const std::filesystem::path &, const std::filesystem::path &)
+{
+    // A POSIX file has no streams; its extended attributes are copied with its permissions.
+    return {};
 }
 
 std::error_code lockSaving(const std::filesystem::path &file, SaveLock &lock, std::chrono::milliseconds wait)
