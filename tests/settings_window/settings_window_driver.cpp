@@ -838,7 +838,8 @@ void virtualStoreCopy(const fs::path &program, const fs::path &fixtures)
 
 // The installation around the file: a game folder (headers made here, a
 // loader-like DLL) with two copies of Veltrane says so on the installation
-// line and first in the findings, and Show in Explorer is there for the copy.
+// line and first in the findings, wherever the findings are broken again;
+// Show in Explorer is there for the copy.
 void twoCopies(const fs::path &program, const fs::path &fixtures, const fs::path &)
 {
     using veltrane::test::makePe;
@@ -873,6 +874,18 @@ void twoCopies(const fs::path &program, const fs::path &fixtures, const fs::path
           "both copies named: " + window.text(IDC_FINDINGS));
     const HWND show = GetDlgItem(window.dialog, IDC_SHOW_IN_FOLDER);
     check(IsWindowVisible(show) && IsWindowEnabled(show), "Show in Explorer is there");
+    // Maximised, the findings are broken again for the wider list: the
+    // installation's still come first.
+    const auto rawFindings = [&] {
+        wchar_t raw[4096] = {};
+        GetDlgItemTextW(window.dialog, IDC_FINDINGS, raw, 4096);
+        return std::wstring(raw);
+    };
+    const std::wstring narrower = rawFindings();
+    ShowWindowAsync(window.dialog, SW_MAXIMIZE);
+    check(waitFor([&] { return rawFindings() != narrower; }), "maximised, the findings are broken again");
+    check(window.text(IDC_FINDINGS).rfind("Not as it seems: Veltrane is loaded 2 times", 0) == 0,
+          "the two copies still come first: " + window.text(IDC_FINDINGS));
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);
     check(window.endsWith(0), "the window closes");
     check(fs::exists(game / L"Veltrane.asi") && fs::exists(game / L"scripts" / L"Veltrane.asi"),

@@ -175,6 +175,15 @@ std::size_t findingsColumns()
 void refresh()
 {
     const SettingsModel &model = *window.model;
+// The list below the controls: the installation's findings, then the file's,
+// broken for the list's width as it is now.
+void showFindings()
+{
+    window.findingsColumns = findingsColumns();
+    setText(IDC_FINDINGS,
+            installationText(window.installation) + findingsText(*window.model, window.findingsColumns));
+}
+
     const auto shared = model.sharedHotkeys();
     for (std::size_t row = 0; row < hotkeyRows.size(); ++row) {
         const int i = static_cast<int>(row);
@@ -198,8 +207,7 @@ void refresh()
     CheckDlgButton(window.dialog, IDC_MUSIC_NONE,
                    music.value && *music.value != 1 && *music.value != 2 ? BST_CHECKED : BST_UNCHECKED);
     setText(IDC_MUSIC_NOTE, valueNote(music));
-    window.findingsColumns = findingsColumns();
-    setText(IDC_FINDINGS, installationText(window.installation) + findingsText(model, window.findingsColumns));
+    showFindings();
     setText(IDC_INSTALLATION, installationLine(window.installation));
 
     window.fix = oneClickFix(model.analysis());
@@ -679,10 +687,8 @@ void layOut(int width, int height)
     }
     EndDeferWindowPos(moves);
     // Wider or narrower, the findings are broken again for the list's new width.
-    if (window.model && findingsColumns() != window.findingsColumns) {
-        window.findingsColumns = findingsColumns();
-        setText(IDC_FINDINGS, findingsText(*window.model, window.findingsColumns));
-    }
+    if (window.model && findingsColumns() != window.findingsColumns)
+        showFindings();
     InvalidateRect(window.dialog, nullptr, TRUE);
 }
 
