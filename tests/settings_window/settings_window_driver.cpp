@@ -241,6 +241,12 @@ class Session {
         PostMessageW(box, taskButton ? TDM_CLICK_BUTTON : WM_COMMAND, answer, 0);
         return text;
     }
+    // True when the window opened; else a failed check, saying on what.
+    bool opened(const std::string &onWhat) const
+    {
+        check(dialog != nullptr, "the settings window opens " + onWhat);
+        return dialog != nullptr;
+    }
     bool endsWith(DWORD status)
     {
         DWORD exitCode = 12345;
@@ -256,6 +262,14 @@ void copyFixture(const fs::path &from, const fs::path &to)
 {
     fs::create_directories(to.parent_path());
     fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+// start.ini copied into folder as Veltrane.ini, for a test to open and change.
+fs::path startCopy(const fs::path &fixtures, const fs::path &folder)
+{
+    const fs::path ini = folder / "Veltrane.ini";
+    copyFixture(fixtures / "start.ini", ini);
+    return ini;
 }
 
 // Rows as the window orders them: rain, fog, drift, debug camera, heat up,
@@ -476,8 +490,8 @@ void refusals(const fs::path &program, const fs::path &fixtures, const fs::path 
     copyFixture(fixtures / "unreadable.ini", ini);
     const std::string before = fileBytes(ini);
     Session window(program, ini);
-    if (!window.dialog)
-        return check(false, "the settings window opens on an unreadable file");
+    if (!window.opened("on an unreadable file"))
+        return;
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "unreadable: F3"), "the unreadable value as written");
     check(window.text(IDC_MUSIC_NOTE) == "unreadable: canyon", "music: " + window.text(IDC_MUSIC_NOTE));
     check(!window.checked(IDC_MUSIC_LICENSED) && !window.checked(IDC_MUSIC_CANYON) &&
@@ -557,11 +571,10 @@ void checkShowsFile(const Session &window, const std::array<std::string, 8> &hot
 // when nothing is unsaved, and otherwise the player picks the file's version.
 void reloads(const fs::path &program, const fs::path &fixtures, const fs::path &work)
 {
-    const fs::path ini = work / "reload" / "Veltrane.ini";
-    copyFixture(fixtures / "start.ini", ini);
+    const fs::path ini = startCopy(fixtures, work / "reload");
     Session window(program, ini);
-    if (!window.dialog)
-        return check(false, "the settings window opens to be reloaded");
+    if (!window.opened("to be reloaded"))
+        return;
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "rain as the file has it");
     std::ofstream(ini, std::ios::binary) << "[KeysConfig]\r\nRainModeKey = 120\r\nHeatIncreaseKey = 117\r\n"
                                             "[Gameplay]\r\nSkipMovie = 1\r\nMusicToSkip = 0\r\n";
@@ -697,13 +710,12 @@ void postKey(HWND to, UINT message, UINT key, UINT scan, bool extended = false, 
 // file deleted behind the window's back, and written again by Save.
 void keysAsPressed(const fs::path &program, const fs::path &fixtures, const fs::path &work)
 {
-    const fs::path ini = work / "keys" / "Veltrane.ini";
-    copyFixture(fixtures / "start.ini", ini);
+    const fs::path ini = startCopy(fixtures, work / "keys");
     // A lone CR: its finding is a sentence longer than the list is wide.
     std::ofstream(ini, std::ios::binary | std::ios::app) << "SkipMovie = 0\rSkipNIS = 1\r\n";
     Session window(program, ini);
-    if (!window.dialog)
-        return check(false, "the settings window opens for the keys");
+    if (!window.opened("for the keys"))
+        return;
     const auto press = [&](int row, const std::function<void(HWND)> &keys, const std::string &shown,
                            const std::string &what) {
         window.click(IDC_HOTKEY_CHANGE + row);
@@ -785,11 +797,10 @@ void keysAsPressed(const fs::path &program, const fs::path &fixtures, const fs::
 // file is gone, and still answers.
 void folderGone(const fs::path &program, const fs::path &fixtures, const fs::path &work)
 {
-    const fs::path ini = work / "stick" / "Veltrane.ini";
-    copyFixture(fixtures / "start.ini", ini);
+    const fs::path ini = startCopy(fixtures, work / "stick");
     Session window(program, ini);
-    if (!window.dialog)
-        return check(false, "the settings window opens on a file that will go away");
+    if (!window.opened("on a file that will go away"))
+        return;
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the file as it was");
     fs::remove_all(ini.parent_path());
     check(waitFor([&] { return window.text(IDC_STATUS).find("gone from disk") != std::string::npos; }),
@@ -816,8 +827,8 @@ void virtualStoreCopy(const fs::path &program, const fs::path &fixtures)
     copyFixture(fixtures / "start_saved.ini", copy);
     {
         Session window(program, game);
-        if (!window.dialog)
-            return check(false, "the settings window opens on a file under Program Files");
+        if (!window.opened("on a file under Program Files"))
+            return;
         check(waitFor([&] { return window.text(IDC_STATUS).rfind("The game reads another copy", 0) == 0; }),
               "the status line names the copy: " + window.text(IDC_STATUS));
         check(IsWindowVisible(GetDlgItem(window.dialog, IDC_FIX)) &&
