@@ -850,7 +850,8 @@ void virtualStoreCopy(const fs::path &program, const fs::path &fixtures)
 // The installation around the file: a game folder (headers made here, a
 // loader-like DLL) with two copies of Veltrane says so on the installation
 // line and first in the findings, wherever the findings are broken again;
-// Show in Explorer is there for the copy.
+// Show in Explorer is there for the copy; a copy put in or taken away while
+// the window is open is seen.
 void twoCopies(const fs::path &program, const fs::path &fixtures, const fs::path &)
 {
     using veltrane::test::makePe;
@@ -871,10 +872,15 @@ void twoCopies(const fs::path &program, const fs::path &fixtures, const fs::path
     const wchar_t *overrides = L"Software\\Wine\\AppDefaults\\nfsc.exe\\DllOverrides";
     const wchar_t nativeFirst[] = L"native,builtin";
     RegSetKeyValueW(HKEY_CURRENT_USER, overrides, L"dinput8", REG_SZ, nativeFirst, sizeof nativeFirst);
+    // Kept while the window is open, as it reads the installation again;
+    // taken away after, whatever the checks find.
+    const struct OverrideKept {
+        const wchar_t *key;
+        ~OverrideKept() { RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"dinput8"); }
+    } kept{overrides};
     Session window(program, ini);
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, overrides, L"dinput8");
-    if (!window.dialog)
-        return check(false, "the settings window opens in a game folder");
+    if (!window.opened("in a game folder"))
+        return;
     check(window.shows(IDC_INSTALLATION,
                        "Veltrane loads 2 times in this game: every hotkey acts once per copy."),
           "the installation line: " + window.text(IDC_INSTALLATION));
@@ -897,6 +903,19 @@ void twoCopies(const fs::path &program, const fs::path &fixtures, const fs::path
     check(waitFor([&] { return rawFindings() != narrower; }), "maximised, the findings are broken again");
     check(window.text(IDC_FINDINGS).rfind("Not as it seems: Veltrane is loaded 2 times", 0) == 0,
           "the two copies still come first: " + window.text(IDC_FINDINGS));
+    // A third copy put in while the window is open, in a folder that was
+    // not there, then taken away: the window sees each when it is next
+    // activated (back from Explorer, say).
+    write(game / L"plugins" / L"Veltrane.asi", module);
+    PostMessageW(window.dialog, WM_ACTIVATE, WA_ACTIVE, 0);
+    check(window.shows(IDC_INSTALLATION,
+                       "Veltrane loads 3 times in this game: every hotkey acts once per copy."),
+          "a copy put in is seen: " + window.text(IDC_INSTALLATION));
+    fs::remove_all(game / L"plugins");
+    PostMessageW(window.dialog, WM_ACTIVATE, WA_ACTIVE, 0);
+    check(window.shows(IDC_INSTALLATION,
+                       "Veltrane loads 2 times in this game: every hotkey acts once per copy."),
+          "a copy taken away is seen: " + window.text(IDC_INSTALLATION));
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);
     check(window.endsWith(0), "the window closes");
     check(fs::exists(game / L"Veltrane.asi") && fs::exists(game / L"scripts" / L"Veltrane.asi"),

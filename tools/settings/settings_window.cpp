@@ -104,9 +104,12 @@ struct Window {
     KeyCapture capture;    ///< its wait, and the release of the key it took
     std::wstring note;     ///< what the last action did, shown before the verdict
     std::optional<OneClickFix> fix;
-    // The installation around the file, read when a file is loaded.
+    // The installation around the file, read again when another file is
+    // loaded or what it was read from changes.
     Installation installation;
-    std::size_t findingsColumns = 0; ///< the width the findings were last broken for
+    std::filesystem::path installationOf; ///< the file it was read for
+    std::string installationFrom;         ///< installationStamp when it was read
+    std::size_t findingsColumns = 0;      ///< the width the findings were last broken for
     // The VirtualStore copy the game reads, offered when there is no fix.
     std::optional<std::filesystem::path> copy;
     int asking = 0; ///< boxes open: the file is looked at again once they close
@@ -172,9 +175,6 @@ std::size_t findingsColumns()
     return static_cast<std::size_t>(width * 52 / extent.cx * 9 / 10);
 }
 
-void refresh()
-{
-    const SettingsModel &model = *window.model;
 // The list below the controls: the installation's findings, then the file's,
 // broken for the list's width as it is now.
 void showFindings()
@@ -184,6 +184,9 @@ void showFindings()
             installationText(window.installation) + findingsText(*window.model, window.findingsColumns));
 }
 
+void refresh()
+{
+    const SettingsModel &model = *window.model;
     const auto shared = model.sharedHotkeys();
     for (std::size_t row = 0; row < hotkeyRows.size(); ++row) {
         const int i = static_cast<int>(row);
@@ -481,11 +484,25 @@ void rearmWatch()
         stopWatch();
 }
 
+// Reads the installation around the model's file, unless it was read for
+// this file and a look at the folders it was read from finds them as they
+// were (the look costs a few folder listings; a read opens every program and
+// plug-in there). True when it was read.
+bool followInstallation()
+{
+    const std::filesystem::path &file = window.model->path();
+    if (file == window.installationOf && installationStamp(window.installation) == window.installationFrom)
+        return false;
+    window.installation = readInstallation(file, file, systemWine());
+    window.installationOf = file;
+    window.installationFrom = installationStamp(window.installation);
+    return true;
+}
+
 void load(SettingsModel &&model)
 {
     *window.model = std::move(model);
-    // Read again with the file: a player who fixed the game folder reopens or saves.
-    window.installation = readInstallation(window.model->path(), window.model->path(), systemWine());
+    followInstallation();
     endWait();
     watchFolder();
 }
@@ -505,10 +522,8 @@ bool reload()
 
 // The findings always match the file: a change on disk is loaded at once
 // when nothing here is unsaved, and asked about otherwise (once per change).
-void checkDisk()
+void checkFile()
 {
-    if (window.asking || !window.dialog)
-        return;
     // The folder may be back (the stick put in again): follow it again.
     if (window.folderWatch == INVALID_HANDLE_VALUE)
         startWatch();
@@ -533,6 +548,18 @@ void checkDisk()
         window.note = L"Kept the changes made here; the file on disk differs.";
     }
     refresh();
+}
+
+// After a change in the file's folder, or back from another program: the
+// file, and the installation around it (a copy deleted in Explorer, a loader
+// put in), as they are on disk now.
+void checkDisk()
+{
+    if (window.asking || !window.dialog)
+        return;
+    if (followInstallation())
+        refresh();
+    checkFile();
 }
 
 // Shows another file in the window (its findings, or why it cannot be read).
@@ -780,7 +807,7 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
             setText(IDC_HOTKEY_LABEL + static_cast<int>(row), hotkeyRows[row].label);
         makeTooltips();
         startLayout();
-        window.installation = readInstallation(window.model->path(), window.model->path(), systemWine());
+        followInstallation();
         watchFolder();
         refresh();
         // The first hotkey's Change, not Open..., has the focus: a player
