@@ -629,7 +629,6 @@ Installation readInstallation(const std::filesystem::path &start, const std::fil
     std::filesystem::path given = std::filesystem::absolute(start, failed).lexically_normal();
     if (given.has_filename() == false)
         given = given.parent_path();
-    std::string why;
     const bool folder = tool::examinePath(given).kind == tool::PathTarget::Kind::Folder;
     const std::filesystem::path looked = folder ? given : given.parent_path();
     result.folders.push_back(looked);
