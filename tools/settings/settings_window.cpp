@@ -524,6 +524,8 @@ bool reload()
 // when nothing here is unsaved, and asked about otherwise (once per change).
 void checkFile()
 {
+    if (window.asking || !window.dialog)
+        return;
     // The folder may be back (the stick put in again): follow it again.
     if (window.folderWatch == INVALID_HANDLE_VALUE)
         startWatch();
@@ -550,9 +552,12 @@ void checkFile()
     refresh();
 }
 
-// After a change in the file's folder, or back from another program: the
-// file, and the installation around it (a copy deleted in Explorer, a loader
-// put in), as they are on disk now.
+// Back in the window (from Explorer, Notepad or a box): the file, and the
+// installation around it as it is now (a copy deleted, a loader put in).
+// The installation is looked at here only, not at each change in the
+// file's folder, which another program may be busy changing (a game's log,
+// Explorer deleting): a listing then is work for nothing, and may get in
+// that program's way.
 void checkDisk()
 {
     if (window.asking || !window.dialog)
@@ -890,7 +895,7 @@ int runSettingsWindow(HINSTANCE instance, SettingsModel &model)
                                                         MWMO_INPUTAVAILABLE);
         if (handles && woken == WAIT_OBJECT_0) {
             rearmWatch();
-            checkDisk();
+            checkFile();
         }
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
