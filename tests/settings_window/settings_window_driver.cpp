@@ -892,15 +892,15 @@ void twoCopies(const fs::path &program, const fs::path &fixtures, const fs::path
     const HWND show = GetDlgItem(window.dialog, IDC_SHOW_IN_FOLDER);
     check(IsWindowVisible(show) && IsWindowEnabled(show), "Show in Explorer is there");
     // Maximised, the findings are broken again for the wider list: the
-    // installation's still come first.
-    const auto rawFindings = [&] {
-        wchar_t raw[4096] = {};
-        GetDlgItemTextW(window.dialog, IDC_FINDINGS, raw, 4096);
-        return std::wstring(raw);
+    // installation's still come first. The window sets the text in the same
+    // message that widens the list, and answers the text's reading after it.
+    const auto findingsWidth = [&] {
+        const RECT area = screenRect(GetDlgItem(window.dialog, IDC_FINDINGS));
+        return area.right - area.left;
     };
-    const std::wstring narrower = rawFindings();
+    const LONG narrower = findingsWidth();
     ShowWindowAsync(window.dialog, SW_MAXIMIZE);
-    check(waitFor([&] { return rawFindings() != narrower; }), "maximised, the findings are broken again");
+    check(waitFor([&] { return findingsWidth() > narrower; }), "maximised, the findings list is wider");
     check(window.text(IDC_FINDINGS).rfind("Not as it seems: Veltrane is loaded 2 times", 0) == 0,
           "the two copies still come first: " + window.text(IDC_FINDINGS));
     // A third copy put in while the window is open, in a folder that was
