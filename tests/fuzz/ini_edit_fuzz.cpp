@@ -176,6 +176,14 @@ void checkEdit(std::string_view before, const SettingLookup &setting, std::int32
 
     const IniDocument was = moduleDocument(before);
     const IniDocument now = moduleDocument(after);
+    // The tools keep their document after an edit by reading the edited line
+    // alone: it must be the module's reading of the whole edited file.
+    IniDocument followed = was;
+    EditedLine changed;
+    check(applyEdit(before, {&setting, value}, was, error, changed) == edited,
+          "an edit gives the same bytes twice");
+    check(applyToDocument(followed, {&setting, value}, changed) && followed.sections == now.sections,
+          "the document followed from the edited line is the module's reading of the edited file");
     for (const SettingLookup &lookup : settingLookups) {
         if (&lookup == &setting)
             check(readingOf(now, lookup) == Reading{value, 0}, "the module reads the new value");

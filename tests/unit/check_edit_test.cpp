@@ -90,6 +90,22 @@ TEST_P(Edits, ChangeOnlyTheSettingAndTheModuleReadsIt)
             << request;
     }
     EXPECT_FALSE(newFileLeftBeside(file.path));
+
+    // The document the tools follow from each edited line alone is the
+    // module's reading of the whole edited file.
+    IniDocument followed = moduleDocument(c.before);
+    std::string text = c.before;
+    for (const std::string &request : c.requests) {
+        std::string error;
+        const auto edit = parseEditRequest(request, error);
+        EditedLine changed;
+        const auto next = applyEdit(text, *edit, followed, error, changed);
+        ASSERT_TRUE(next) << error;
+        ASSERT_TRUE(applyToDocument(followed, *edit, changed)) << request;
+        text = *next;
+    }
+    EXPECT_EQ(text, c.after);
+    EXPECT_EQ(followed.sections, document.sections);
 }
 
 // The sample's own lines, as a player has them.

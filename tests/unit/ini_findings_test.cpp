@@ -278,7 +278,10 @@ TEST(IniFindingsTest, APathWithControlBytesReachesTheTerminalEscaped)
         std::filesystem::remove(path);
     }
     EXPECT_EQ(out.str().find('\x1B'), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("path\\x1B[2J"), std::string::npos) << out.str();
+    // A long path is broken across lines to fit the console.
+    std::string joined = out.str();
+    std::erase(joined, '\n');
+    EXPECT_NE(joined.find("path\\x1B[2J"), std::string::npos) << out.str();
 }
 
 TEST(IniFindingsTest, UTF8IsCutBetweenCharacters)

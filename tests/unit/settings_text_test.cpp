@@ -266,6 +266,27 @@ TEST(Verdict, SaysWhatTheModuleDoesWithTheFile)
     EXPECT_EQ(verdict(modelOf(utf16)).rfind("Saved as UTF-16", 0), 0u);
 }
 
+// Where Veltrane will not run, the file's verdict never reads as if it would.
+TEST(Verdict, SaysFirstThatVeltraneWillNotRunInTheGame)
+{
+    Installation none;
+    none.state = InstallState::WillNotLoad;
+    EXPECT_EQ(verdict(modelOf("[Gameplay]\nSkipNIS = 1\n"), none),
+              "Veltrane will not run in this game (see the first finding), so this file does nothing yet.");
+    EXPECT_EQ(verdict(modelOf("[Gameplay]\nSkipNIS = 2\n"), none),
+              "Veltrane will not run in this game (see the first finding), so this file does nothing yet. "
+              "Besides, 1 finding says where the file will not do what it seems to ask.");
+    EXPECT_NE(verdict(modelOf("[KeysConfig]\nRainModeKey = F3\n"), none)
+                  .find("Once it runs, it will refuse to load"),
+              std::string::npos);
+    const std::string utf16("\xFF\xFE[\0G\0]\0\r\0\n\0", 12);
+    EXPECT_EQ(verdict(modelOf(utf16), none).rfind("Saved as UTF-16", 0), 0u);
+    Installation loads;
+    loads.state = InstallState::Loads;
+    EXPECT_EQ(verdict(modelOf("[Gameplay]\nSkipNIS = 1\n"), loads),
+              "Veltrane loads this file, and every line does what it seems.");
+}
+
 // The installation comes first in the window's list, each finding in four
 // parts; the folder button selects the file the first finding is about.
 TEST(InstallationText, ListsEachFindingAndPicksTheFileToShow)

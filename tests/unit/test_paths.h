@@ -11,15 +11,29 @@
 
 namespace veltrane {
 
-/// temp/veltrane_<stem>_<suite>_<test>, with "/" of parameterised names made "_".
-inline std::filesystem::path testTempPath(const std::string &stem)
+/// temp/veltrane_<suite>_<test>, with "/" of parameterised names made "_":
+/// the running test's own folder, removed when the test ends (test_paths.cpp).
+inline std::filesystem::path testFolderOf(const testing::TestInfo &test)
 {
-    const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "veltrane_" + stem + "_" + test->test_suite_name() + "_" + test->name();
+    std::string name = std::string("veltrane_") + test.test_suite_name() + "_" + test.name();
     for (char &c : name)
         if (c == '/' || c == '\\' || c == ':')
             c = '_';
     return std::filesystem::temp_directory_path() / name;
+}
+
+/// A path named stem in the running test's own folder, which is made here.
+/// Tests run in parallel, and a save's new file beside the file it saves,
+/// or the finding that names one, must never meet another test's.
+inline std::filesystem::path testTempPath(std::string stem)
+{
+    for (char &c : stem)
+        if (c == '/' || c == '\\' || c == ':')
+            c = '_';
+    const std::filesystem::path folder = testFolderOf(*testing::UnitTest::GetInstance()->current_test_info());
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder / stem;
 }
 
 /// A file of the running test holding the given bytes, removed at the end.
@@ -62,7 +76,7 @@ struct ModuleFolder {
     const std::string modulePath;
     const std::string iniPath;
 
-private:
+  private:
     void clear() const
     {
         std::error_code ignored;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "config/config_file.h"
 #include "config/ini_document.h"
@@ -50,6 +51,22 @@ struct Line {
     std::size_t end;
     IniLine read;
 };
+
+// A line the module stops reading at a byte 0x1A goes on for the player
+// up to its line feed: nothing may be put inside it.
+bool cutByEndOfFile(std::string_view bytes, const Line &line)
+{
+    return line.end < bytes.size() && bytes[line.end] != '\n';
+}
+
+// bytes with [from, to) replaced by text, made in one allocation.
+std::string spliced(std::string_view bytes, std::size_t from, std::string_view text, std::size_t to)
+{
+    std::string result;
+    result.reserve(bytes.size() - (to - from) + text.size());
+    result.append(bytes.substr(0, from)).append(text).append(bytes.substr(to));
+    return result;
+}
 
 // New lines end as most lines of the file do, with CR LF or with LF: never
 // with a lone CR, which the module would not see as a line end. A file with
@@ -211,6 +228,28 @@ std::optional<std::string> applyEdit(std::string_view bytes, const SettingEdit &
 std::optional<std::string> applyEdit(std::string_view bytes, const SettingEdit &edit,
                                      const IniDocument &document, std::string &error)
 {
+    EditedLine changed;
+    return applyEdit(bytes, edit, document, error, changed);
+}
+
+bool applyToDocument(IniDocument &document, const SettingEdit &edit, const EditedLine &changed)
+{
+    // The line under a header of its own, ended as in the file: a CR before
+    // its line feed goes, as the module's reading of the file drops it.
+    const IniDocument alone = moduleDocument("[s]\n" + changed.line + "\n");
+    const auto section = alone.sections.find("s");
+    if (section == alone.sections.end())
+        return false;
+    const auto value = section->second.find(edit.setting->key);
+    if (value == section->second.end())
+        return false;
+    document.sections[changed.section][edit.setting->key] = value->second;
+    return true;
+}
+
+std::optional<std::string> applyEdit(std::string_view bytes, const SettingEdit &edit,
+                                     const IniDocument &document, std::string &error, EditedLine &changed)
+{
     const SettingLookup &setting = *edit.setting;
     if (looksLikeUtf16(bytes)) {
         // Byte-wise edits would break its characters in two.
@@ -227,33 +266,24 @@ std::optional<std::string> applyEdit(std::string_view bytes, const SettingEdit &
             break;
         }
 
-    std::vector<Line> lines;
+    // One walk of the lines, keeping only what an insertion needs: a 50 MB
+    // file has millions of them.
+    std::optional<Line> insertAfter, firstHeader, last;
+    bool inSection = false, inFirstBlock = false, blockDone = false;
     for (std::size_t at = 0; at < readable;) {
         const std::size_t feed = std::min(bytes.find('\n', at), readable);
-        lines.push_back({at, feed, readIniLine(bytes.substr(at, feed - at))});
+        const Line line{at, feed, readIniLine(bytes.substr(at, feed - at))};
         at = feed + 1;
-    }
-    const std::string ending = usualEnding(bytes);
-    // A line the module stops reading at a byte 0x1A goes on for the player
-    // up to its line feed: nothing may be put inside it.
-    const auto cutByEndOfFile = [&](const Line &line) {
-        return line.end < bytes.size() && bytes[line.end] != '\n';
-    };
-    const auto inserted = [&](std::size_t at, const std::string &text) {
-        return std::string(bytes.substr(0, at)) + text + std::string(bytes.substr(at));
-    };
-
-    bool inSection = false, inFirstBlock = false, blockDone = false;
-    std::size_t insertAfter = lines.size();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Line &line = lines[i];
+        last = line;
         if (line.read.kind == IniLine::Kind::Header) {
+            if (!firstHeader)
+                firstHeader = line;
             inSection = hasSection && line.read.name == section;
             if (inFirstBlock)
                 blockDone = true;
-            if (inSection && !blockDone && insertAfter == lines.size()) {
+            if (inSection && !blockDone && !insertAfter) {
                 inFirstBlock = true;
-                insertAfter = i;
+                insertAfter = line;
             } else {
                 inFirstBlock = false;
             }
@@ -262,26 +292,31 @@ std::optional<std::string> applyEdit(std::string_view bytes, const SettingEdit &
         if (line.read.kind != IniLine::Kind::Key || !inSection)
             continue;
         if (inFirstBlock)
-            insertAfter = i;
+            insertAfter = line;
         if (line.read.name != setting.key)
             continue;
         // The line the module reads: change its value, keep everything else.
         const std::string_view raw = bytes.substr(line.start, line.end - line.start);
-        const std::size_t feed = std::min(bytes.find('\n', line.end), bytes.size());
-        const bool goesOn =
-            cutByEndOfFile(line) &&
-            bytes.substr(line.end, feed - line.end).find_first_not_of(" \t\r\x1A") != std::string_view::npos;
-        return std::string(bytes.substr(0, line.start)) + editedLine(raw, line.read, edit, goesOn) +
-               std::string(bytes.substr(line.end));
+        const std::size_t lineFeed = std::min(bytes.find('\n', line.end), bytes.size());
+        const bool goesOn = cutByEndOfFile(bytes, line) &&
+                            bytes.substr(line.end, lineFeed - line.end).find_first_not_of(" \t\r\x1A") !=
+                                std::string_view::npos;
+        changed = {section, editedLine(raw, line.read, edit, goesOn)};
+        return spliced(bytes, line.start, changed.line, line.end);
     }
 
+    const std::string ending = usualEnding(bytes);
+    const auto inserted = [&](std::size_t at, const std::string &text) {
+        return spliced(bytes, at, text, at);
+    };
     std::string newLine = std::string(setting.key) + " = " + std::to_string(edit.value);
     if (std::string_view(setting.section) == "KeysConfig")
         newLine += " ; " + virtualKeyName(edit.value);
+    changed = {hasSection ? section : std::string(setting.section), newLine};
     newLine += ending;
-    if (insertAfter < lines.size()) {
-        const Line &after = lines[insertAfter];
-        if (!cutByEndOfFile(after)) {
+    if (insertAfter) {
+        const Line &after = *insertAfter;
+        if (!cutByEndOfFile(bytes, after)) {
             const std::size_t cut = after.end < bytes.size() ? after.end + 1 : after.end;
             return inserted(cut, endingAfter(bytes.substr(0, cut), ending) + newLine);
         }
@@ -294,15 +329,14 @@ std::optional<std::string> applyEdit(std::string_view bytes, const SettingEdit &
     // No section of that name: make one where the module still reads, at the
     // end, or before the first header when the last line goes on past a byte 0x1A.
     const std::string block = "[" + std::string(setting.section) + "]" + ending + newLine;
-    if (lines.empty() || !cutByEndOfFile(lines.back())) {
+    if (!last || !cutByEndOfFile(bytes, *last)) {
         const std::string_view head = bytes.substr(0, readable);
         return inserted(readable, endingAfter(head, ending) + (head.empty() ? "" : ending) + block);
     }
-    for (const Line &line : lines)
-        if (line.read.kind == IniLine::Kind::Header)
-            return inserted(line.start, block + ending);
-    if (lines.back().read.kind == IniLine::Kind::Blank)
-        return inserted(lines.back().start, block);
+    if (firstHeader)
+        return inserted(firstHeader->start, block + ending);
+    if (last->read.kind == IniLine::Kind::Blank)
+        return inserted(last->start, block);
     error =
         "The file's last line that Veltrane reads holds a Ctrl+Z byte (0x1A) and the file has no [section]: "
         "remove that byte, then set " +

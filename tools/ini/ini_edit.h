@@ -40,4 +40,21 @@ std::optional<std::string> applyEdit(std::string_view bytes, const SettingEdit &
 std::optional<std::string> applyEdit(std::string_view bytes, const SettingEdit &edit,
                                      const IniDocument &document, std::string &error);
 
+/// Where an edit put the setting: the section the module now reads it from,
+/// by the name the file gives it, and the one line, as written, that holds it.
+struct EditedLine {
+    std::string section;
+    std::string line;
+};
+/// applyEdit saying, in changed, where it put the setting.
+std::optional<std::string> applyEdit(std::string_view bytes, const SettingEdit &edit,
+                                     const IniDocument &document, std::string &error, EditedLine &changed);
+
+/// Brings document, the module's reading of a file, to its reading of the
+/// file after an edit, with the module's own rules on the edited line alone:
+/// the rest of the file is as it was, so a big file is not parsed again.
+/// False, leaving document as it was, for a line that does not set the
+/// setting (never one of applyEdit's): then only a whole reading will do.
+bool applyToDocument(IniDocument &document, const SettingEdit &edit, const EditedLine &changed);
+
 } // namespace veltrane

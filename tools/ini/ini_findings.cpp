@@ -1,20 +1,37 @@
 #include "tools/ini/ini_findings.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "tools/ini/ini_scan.h"
 
 namespace veltrane {
 namespace scan {
-namespace {
 
 const SettingLookup *settingNamed(std::string_view key)
 {
-    for (const SettingLookup &lookup : settingLookups)
-        if (key == lookup.key)
-            return &lookup;
+    // Measured once: asked for every key line, the names' lengths added up.
+    static const auto names = [] {
+        std::array<std::string_view, settingLookups.size()> all;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = settingLookups[i].key;
+        return all;
+    }();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (key == names[i])
+            return &settingLookups[i];
     return nullptr;
+}
+
+namespace {
+
+// Whether name, letter case folded as the module folds it, is folded: a
+// comparison per line that makes no string.
+bool isFoldedName(std::string_view name, std::string_view folded)
+{
+    return name.size() == folded.size() && std::equal(name.begin(), name.end(), folded.begin(),
+                                                      [](char a, char b) { return foldIniCase(a) == b; });
 }
 
 std::string keysOf(std::string_view section)
@@ -330,7 +347,7 @@ void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line
         ignoredKeyLine(number, raw, line, setting);
         return;
     }
-    if (setting && foldedIniName(setting->section) == currentFold) {
+    if (setting && isFoldedName(setting->section, currentFold)) {
         const auto [place, isFirst] = first.try_emplace(setting->key);
         if (isFirst) {
             place->second = {number, escapedLine(raw), std::string(line.value), line.hasEquals};
@@ -352,8 +369,14 @@ void Scan::ignoredKeyLine(std::size_t number, std::string_view raw, const IniLin
                           const SettingLookup *setting)
 {
     // Whether the module uses something else is known only once every line is read.
-    if (setting && foldedIniName(setting->section) == currentFold) {
-        ignoredSettings.push_back({number, raw, setting, line.value, line.hasEquals});
+    if (setting && isFoldedName(setting->section, currentFold)) {
+        const IgnoredLineKey key{setting, line.value, line.hasEquals};
+        if (!ignoredSettings.empty() &&
+            ignoredSettings.back().number + ignoredSettings.back().lines == number && key == lastIgnored)
+            ++ignoredSettings.back().lines;
+        else
+            ignoredSettings.push_back({static_cast<std::size_t>(raw.data() - bytes.data()), number, 1});
+        lastIgnored = key;
         return;
     }
     const std::size_t from = result.findings.size();

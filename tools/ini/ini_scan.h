@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -33,15 +34,17 @@ struct Shadowed {
     std::size_t keyCount = 0;
 };
 
-/// A setting's line in a block the module never reads, reported once the
-/// values the module does read are known.
-struct IgnoredSetting {
-    std::size_t line = 0;
-    std::string_view raw;
-    const SettingLookup *setting = nullptr;
-    std::string_view value;
-    bool hasEquals = false;
-};
+/// The setting a key line names exactly, as the module looks keys up; null for none.
+const SettingLookup *settingNamed(std::string_view key);
+
+/// What one ignored setting's line gave, by kind: lines alike in setting
+/// and value give the same, so past the listed few they are only counted.
+using FindingCounts = std::array<std::size_t, FindingKinds>;
+/// An ignored setting's line as far as its findings go: the setting, its
+/// value and whether it has an "=".
+using IgnoredLineKey = std::tuple<const SettingLookup *, std::string_view, bool>;
+/// What lines of one key gave.
+using RememberedCounts = std::map<IgnoredLineKey, FindingCounts>;
 
 /// One analysis: the file and its lines first, then the settings.
 class Scan {
@@ -95,6 +98,15 @@ class Scan {
     void reportUnreadable(const SettingLookup &lookup, const Occurrence *at, bool outOfRange,
                           bool ignored = false);
     void reportIgnoredSettings();
+    // One ignored setting's line, and the alike ones after it: only counted
+    // when a line alike gave findings that are no longer listed (then false:
+    // the alike ones are counted too), else reported in full.
+    bool reportIgnoredSetting(std::size_t number, std::string_view raw, RememberedCounts &gave,
+                              std::size_t alike);
+    void reportIgnoredLine(std::size_t number, std::string_view raw, const IniLine &line,
+                           const SettingLookup &lookup);
+    // Findings listed and counted so far, by kind.
+    FindingCounts countsNow() const;
     // An ignored hotkey line on a key another hotkey uses: merged, one would never act.
     void checkIgnoredSharedCode(const SettingLookup &lookup, const Occurrence &at, std::int32_t value);
     // What the module takes for a setting instead of an ignored line's value.
@@ -118,7 +130,17 @@ class Scan {
     std::map<std::string, std::size_t> readHeaderLine; // folded known section -> first header read
     std::map<std::string, Shadowed> shadowed;          // exact name -> its lines
     std::map<std::string_view, Occurrence> first;      // setting -> where the module reads it
-    std::vector<IgnoredSetting> ignoredSettings;
+    // The settings' lines in blocks the module never reads, reported once
+    // the values the module does read are known. Kept as runs of alike
+    // lines one after the other, read again from the bytes then: a block of
+    // millions of such lines costs one run.
+    struct IgnoredRun {
+        std::size_t start;  // offset of the first line
+        std::size_t number; // its module line
+        std::size_t lines;
+    };
+    std::vector<IgnoredRun> ignoredSettings;
+    IgnoredLineKey lastIgnored;                         // of the last run's lines
     std::map<std::string_view, std::int32_t> readCodes; // hotkey -> the code the module reads
 };
 

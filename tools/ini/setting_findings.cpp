@@ -226,41 +226,91 @@ std::string Scan::usedInstead(const SettingLookup &lookup) const
     }
 }
 
+FindingCounts Scan::countsNow() const
+{
+    FindingCounts counts{};
+    for (std::size_t kind = 0; kind < FindingKinds; ++kind)
+        counts[kind] = listed[kind] + result.unlisted[kind];
+    return counts;
+}
+
 void Scan::reportIgnoredSettings()
 {
-    for (const IgnoredSetting &ignored : ignoredSettings) {
-        const SettingLookup &lookup = *ignored.setting;
-        const std::string key = lookup.key;
-        const std::string fold = foldedIniName(lookup.section);
-        const Occurrence at{ignored.line, escapedLine(ignored.raw), std::string(ignored.value),
-                            ignored.hasEquals};
-        const std::size_t from = result.findings.size();
-        if (!counted(FindingKind::IgnoredLine)) {
-            const auto header = readHeaderLine.find(fold);
-            const std::string readBlock =
-                "[" + escapedName(readName[fold]) + "]" +
-                (header != readHeaderLine.end() ? " (line " + std::to_string(editorLine(header->second)) + ")"
-                                                : std::string());
-            add(FindingKind::IgnoredLine, at.line, at.shown,
-                key + (at.hasEquals ? " = " + escapedName(at.value) : std::string()) +
-                    " is never read: " + usedInstead(lookup) + ".",
-                first.count(lookup.key) ? "keep the one " + key + " line you mean, under " + readBlock + "."
-                                        : "move this line under " + readBlock + ".");
+    RememberedCounts gave;
+    for (const IgnoredRun &run : ignoredSettings)
+        for (std::size_t start = run.start, number = run.number; number < run.number + run.lines; ++number) {
+            const std::size_t end = std::min(bytes.find('\n', start), scanned);
+            // The rest of the run is alike: past the listed ones, counted at once.
+            if (!reportIgnoredSetting(number, bytes.substr(start, end - start), gave,
+                                      run.number + run.lines - number))
+                break;
+            start = end + 1;
         }
-        // The line gets what any line gets, so merging the blocks brings nothing new.
-        try {
-            const bool hex =
-                at.value.size() >= 2 && at.value[0] == '0' && (at.value[1] == 'x' || at.value[1] == 'X');
-            const std::int32_t value = parseInt32(at.value, hex ? 16 : 10);
-            checkValue(lookup, at, value);
-            checkIgnoredSharedCode(lookup, at, value);
-        } catch (const std::out_of_range &) {
-            reportUnreadable(lookup, &at, true, true);
-        } catch (const std::invalid_argument &) {
-            reportUnreadable(lookup, &at, false, true);
+}
+
+bool Scan::reportIgnoredSetting(std::size_t number, std::string_view raw, RememberedCounts &gave,
+                                std::size_t alike)
+{
+    // Kept for a few hundred pairs of setting and value, which any block of
+    // repeated lines stays within; a file of all different values is slower.
+    constexpr std::size_t Remembered = 256;
+    const IniLine line = readIniLine(raw);
+    const SettingLookup &lookup = *settingNamed(line.name);
+    const auto key = std::make_tuple(&lookup, line.value, line.hasEquals);
+    const auto known = gave.find(key);
+    if (known != gave.end()) {
+        bool lists = false;
+        for (std::size_t kind = 0; kind < FindingKinds; ++kind)
+            lists = lists || (known->second[kind] && listing(static_cast<FindingKind>(kind)));
+        if (!lists) {
+            for (std::size_t kind = 0; kind < FindingKinds; ++kind)
+                result.unlisted[kind] += known->second[kind] * alike;
+            return false;
         }
-        markIgnored(from);
     }
+    const FindingCounts before = countsNow();
+    reportIgnoredLine(number, raw, line, lookup);
+    if (known == gave.end() && gave.size() < Remembered) {
+        FindingCounts counts = countsNow();
+        for (std::size_t kind = 0; kind < FindingKinds; ++kind)
+            counts[kind] -= before[kind];
+        gave.emplace(key, counts);
+    }
+    return true;
+}
+
+void Scan::reportIgnoredLine(std::size_t number, std::string_view raw, const IniLine &line,
+                             const SettingLookup &lookup)
+{
+    const std::string key = lookup.key;
+    const std::string fold = foldedIniName(lookup.section);
+    const Occurrence at{number, escapedLine(raw), std::string(line.value), line.hasEquals};
+    const std::size_t from = result.findings.size();
+    if (!counted(FindingKind::IgnoredLine)) {
+        const auto header = readHeaderLine.find(fold);
+        const std::string readBlock =
+            "[" + escapedName(readName[fold]) + "]" +
+            (header != readHeaderLine.end() ? " (line " + std::to_string(editorLine(header->second)) + ")"
+                                            : std::string());
+        add(FindingKind::IgnoredLine, at.line, at.shown,
+            key + (at.hasEquals ? " = " + escapedName(at.value) : std::string()) +
+                " is never read: " + usedInstead(lookup) + ".",
+            first.count(lookup.key) ? "keep the one " + key + " line you mean, under " + readBlock + "."
+                                    : "move this line under " + readBlock + ".");
+    }
+    // The line gets what any line gets, so merging the blocks brings nothing new.
+    try {
+        const bool hex =
+            at.value.size() >= 2 && at.value[0] == '0' && (at.value[1] == 'x' || at.value[1] == 'X');
+        const std::int32_t value = parseInt32(at.value, hex ? 16 : 10);
+        checkValue(lookup, at, value);
+        checkIgnoredSharedCode(lookup, at, value);
+    } catch (const std::out_of_range &) {
+        reportUnreadable(lookup, &at, true, true);
+    } catch (const std::invalid_argument &) {
+        reportUnreadable(lookup, &at, false, true);
+    }
+    markIgnored(from);
 }
 
 void Scan::checkIgnoredSharedCode(const SettingLookup &lookup, const Occurrence &at, std::int32_t value)

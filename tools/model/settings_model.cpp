@@ -111,7 +111,9 @@ void SettingsModel::start(const std::filesystem::path &path, std::string bytes, 
     filePath = path;
     current = std::move(bytes);
     // A file not yet on disk holds nothing there: "new from sample" has something to save.
-    saved = existsOnDisk ? current : std::string();
+    // One on disk holds what was read, kept once until the first change.
+    saved.clear();
+    savedIsCurrent = existsOnDisk;
     existedOnDisk = existsOnDisk;
     lastLeftover.clear();
     lastLeftoverHoldsOld = false;
@@ -166,7 +168,7 @@ const IniDocument &SettingsModel::document() const
 
 bool SettingsModel::modified() const
 {
-    return current != saved;
+    return !savedIsCurrent && current != saved;
 }
 
 std::vector<SettingState> SettingsModel::settings() const
@@ -229,11 +231,20 @@ bool SettingsModel::set(std::string_view key, std::int32_t value, std::string &e
         error = "The file is saved as UTF-16; save it as ANSI or UTF-8 first.";
         return false;
     }
-    std::optional<std::string> edited = applyEdit(current, {lookup, value}, parsedNow(), error);
+    EditedLine line;
+    std::optional<std::string> edited = applyEdit(current, {lookup, value}, parsedNow(), error, line);
     if (!edited)
         return false;
+    // What is on disk moves aside rather than being copied: a 50 MB file is
+    // then held twice, never three times.
+    if (savedIsCurrent) {
+        saved = std::move(current);
+        savedIsCurrent = false;
+    }
     current = std::move(*edited);
     changed();
+    // The document follows the one line that changed rather than reading the whole file again.
+    parsedStale = !applyToDocument(parsed, {lookup, value}, line);
     return true;
 }
 
@@ -298,10 +309,9 @@ bool SettingsModel::changedOnDisk() const
         return true;
     if (!exists)
         return false;
-    std::string onDisk;
-    if (std::filesystem::file_size(filePath, failed) != saved.size() || failed)
+    if (std::filesystem::file_size(filePath, failed) != savedBytes().size() || failed)
         return true;
-    return tool::readWholeFile(filePath, onDisk) || onDisk != saved;
+    return !tool::fileHolds(filePath, savedBytes());
 }
 
 SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, std::string &error)
@@ -381,7 +391,7 @@ SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, U
 
 const std::string &SettingsModel::savedBytes() const
 {
-    return saved;
+    return savedIsCurrent ? current : saved;
 }
 
 const std::filesystem::path &SettingsModel::leftover() const
@@ -396,7 +406,8 @@ bool SettingsModel::leftoverHoldsOldContent() const
 
 void SettingsModel::markSaved()
 {
-    saved = current;
+    saved = std::string();
+    savedIsCurrent = true;
     existedOnDisk = true;
 }
 

@@ -139,7 +139,10 @@ class SettingsModel {
 
     std::filesystem::path filePath;
     std::string current;
-    std::string saved; ///< what the file holds on disk as far as the model knows
+    // What the file holds on disk as far as the model knows: current itself
+    // until the first change, then the old bytes moved aside.
+    std::string saved;
+    bool savedIsCurrent = false;
     bool existedOnDisk = false;
     // Made when first asked for after a change: a 50 MB file takes a second
     // to analyse, and the edits of --set never ask.

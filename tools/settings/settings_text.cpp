@@ -407,4 +407,23 @@ std::string verdict(const SettingsModel &model)
     return "Veltrane loads this file, and every line does what it seems.";
 }
 
+std::string verdict(const SettingsModel &model, const Installation &installation)
+{
+    const auto &findings = model.analysis().findings;
+    const bool utf16 = std::any_of(findings.begin(), findings.end(),
+                                   [](const Finding &finding) { return finding.kind == FindingKind::Utf16; });
+    // A file the window cannot edit says so first.
+    if (installation.state != InstallState::WillNotLoad || utf16)
+        return verdict(model);
+    std::string said =
+        "Veltrane will not run in this game (see the first finding), so this file does nothing yet.";
+    if (model.refusesToLoad())
+        return said + " Once it runs, it will refuse to load this file: change or reset each unreadable "
+                      "value first.";
+    if (const std::size_t count = model.analysis().total())
+        said += " Besides, " + std::to_string(count) + (count == 1 ? " finding says" : " findings say") +
+                " where the file will not do what it seems to ask.";
+    return said;
+}
+
 } // namespace veltrane

@@ -93,5 +93,8 @@ std::filesystem::path fileToShow(const Installation &installation, const std::fi
 
 /// One sentence: what the module does with the file as it stands.
 std::string verdict(const SettingsModel &model);
+/// verdict, first saying so where Veltrane will not run in the game around
+/// the file: the file's own verdict must not read as if it would.
+std::string verdict(const SettingsModel &model, const Installation &installation);
 
 } // namespace veltrane

@@ -250,7 +250,7 @@ void refresh()
     if (model.existsOnDisk() && !window.seen.exists)
         status += L"The file is gone from disk, so Veltrane uses every default; Save writes it again.";
     else
-        status += widened(verdict(model));
+        status += widened(verdict(model, window.installation));
     // A note that says so already ("Not saved.") is not said twice.
     if (model.modified() && window.note.rfind(L"Not saved", 0) != 0)
         status += L" Not saved yet.";
