@@ -241,6 +241,12 @@ class Session {
         PostMessageW(box, taskButton ? TDM_CLICK_BUTTON : WM_COMMAND, answer, 0);
         return text;
     }
+    // True when the window opened; else a failed check, saying on what.
+    bool opened(const std::string &onWhat) const
+    {
+        check(dialog != nullptr, "the settings window opens " + onWhat);
+        return dialog != nullptr;
+    }
     bool endsWith(DWORD status)
     {
         DWORD exitCode = 12345;
@@ -270,22 +276,32 @@ void makeGame(const fs::path &game)
 }
 
 // Wine loads the loader only with a native-first override: set for the
-// game alone in the prefix's registry, where the window reads it when it
-// opens, and taken away again after.
-void loaderFirst(bool set)
-{
-    const wchar_t *overrides = L"Software\\Wine\\AppDefaults\\nfsc.exe\\DllOverrides";
-    const wchar_t nativeFirst[] = L"native,builtin";
-    if (set)
-        RegSetKeyValueW(HKEY_CURRENT_USER, overrides, L"dinput8", REG_SZ, nativeFirst, sizeof nativeFirst);
-    else
-        RegDeleteKeyValueW(HKEY_CURRENT_USER, overrides, L"dinput8");
-}
+// game alone in the prefix's registry, where the window reads it, while
+// this lives; taken away after, whatever the checks find.
+struct LoaderFirst {
+    static constexpr const wchar_t *Overrides = L"Software\\Wine\\AppDefaults\\nfsc.exe\\DllOverrides";
+    LoaderFirst()
+    {
+        const wchar_t nativeFirst[] = L"native,builtin";
+        RegSetKeyValueW(HKEY_CURRENT_USER, Overrides, L"dinput8", REG_SZ, nativeFirst, sizeof nativeFirst);
+    }
+    ~LoaderFirst() { RegDeleteKeyValueW(HKEY_CURRENT_USER, Overrides, L"dinput8"); }
+    LoaderFirst(const LoaderFirst &) = delete;
+    LoaderFirst &operator=(const LoaderFirst &) = delete;
+};
 
 void copyFixture(const fs::path &from, const fs::path &to)
 {
     fs::create_directories(to.parent_path());
     fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+// start.ini copied into folder as Veltrane.ini, for a test to open and change.
+fs::path startCopy(const fs::path &fixtures, const fs::path &folder)
+{
+    const fs::path ini = folder / "Veltrane.ini";
+    copyFixture(fixtures / "start.ini", ini);
+    return ini;
 }
 
 // Rows as the window orders them: rain, fog, drift, debug camera, heat up,
@@ -445,11 +461,9 @@ void editAndSave(const fs::path &program, const fs::path &fixtures, const fs::pa
     makeGame(game);
     writeFile(game / L"scripts" / L"Veltrane.asi",
               veltrane::test::makePe({0x14C, true, 0x1000, "Veltrane", "", 0}));
-    loaderFirst(true);
+    const LoaderFirst override;
     Session window(program, ini);
-    loaderFirst(false);
-    check(window.dialog != nullptr, "the settings window opens");
-    if (!window.dialog)
+    if (!window.opened("in a game Veltrane loads in"))
         return;
     check(window.text(IDC_INSTALLATION).rfind("Veltrane will load in this game: nfsc.exe", 0) == 0,
           "the installation line: " + window.text(IDC_INSTALLATION));
@@ -516,8 +530,8 @@ void refusals(const fs::path &program, const fs::path &fixtures, const fs::path 
     copyFixture(fixtures / "unreadable.ini", ini);
     const std::string before = fileBytes(ini);
     Session window(program, ini);
-    if (!window.dialog)
-        return check(false, "the settings window opens on an unreadable file");
+    if (!window.opened("on an unreadable file"))
+        return;
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "unreadable: F3"), "the unreadable value as written");
     check(window.text(IDC_MUSIC_NOTE) == "unreadable: canyon", "music: " + window.text(IDC_MUSIC_NOTE));
     check(!window.checked(IDC_MUSIC_LICENSED) && !window.checked(IDC_MUSIC_CANYON) &&
@@ -597,11 +611,10 @@ void checkShowsFile(const Session &window, const std::array<std::string, 8> &hot
 // when nothing is unsaved, and otherwise the player picks the file's version.
 void reloads(const fs::path &program, const fs::path &fixtures, const fs::path &work)
 {
-    const fs::path ini = work / "reload" / "Veltrane.ini";
-    copyFixture(fixtures / "start.ini", ini);
+    const fs::path ini = startCopy(fixtures, work / "reload");
     Session window(program, ini);
-    if (!window.dialog)
-        return check(false, "the settings window opens to be reloaded");
+    if (!window.opened("to be reloaded"))
+        return;
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "rain as the file has it");
     std::ofstream(ini, std::ios::binary) << "[KeysConfig]\r\nRainModeKey = 120\r\nHeatIncreaseKey = 117\r\n"
                                             "[Gameplay]\r\nSkipMovie = 1\r\nMusicToSkip = 0\r\n";
@@ -737,13 +750,12 @@ void postKey(HWND to, UINT message, UINT key, UINT scan, bool extended = false, 
 // file deleted behind the window's back, and written again by Save.
 void keysAsPressed(const fs::path &program, const fs::path &fixtures, const fs::path &work)
 {
-    const fs::path ini = work / "keys" / "Veltrane.ini";
-    copyFixture(fixtures / "start.ini", ini);
+    const fs::path ini = startCopy(fixtures, work / "keys");
     // A lone CR: its finding is a sentence longer than the list is wide.
     std::ofstream(ini, std::ios::binary | std::ios::app) << "SkipMovie = 0\rSkipNIS = 1\r\n";
     Session window(program, ini);
-    if (!window.dialog)
-        return check(false, "the settings window opens for the keys");
+    if (!window.opened("for the keys"))
+        return;
     const auto press = [&](int row, const std::function<void(HWND)> &keys, const std::string &shown,
                            const std::string &what) {
         window.click(IDC_HOTKEY_CHANGE + row);
@@ -825,11 +837,10 @@ void keysAsPressed(const fs::path &program, const fs::path &fixtures, const fs::
 // file is gone, and still answers.
 void folderGone(const fs::path &program, const fs::path &fixtures, const fs::path &work)
 {
-    const fs::path ini = work / "stick" / "Veltrane.ini";
-    copyFixture(fixtures / "start.ini", ini);
+    const fs::path ini = startCopy(fixtures, work / "stick");
     Session window(program, ini);
-    if (!window.dialog)
-        return check(false, "the settings window opens on a file that will go away");
+    if (!window.opened("on a file that will go away"))
+        return;
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the file as it was");
     fs::remove_all(ini.parent_path());
     check(waitFor([&] { return window.text(IDC_STATUS).find("gone from disk") != std::string::npos; }),
@@ -856,8 +867,8 @@ void virtualStoreCopy(const fs::path &program, const fs::path &fixtures)
     copyFixture(fixtures / "start_saved.ini", copy);
     {
         Session window(program, game);
-        if (!window.dialog)
-            return check(false, "the settings window opens on a file under Program Files");
+        if (!window.opened("on a file under Program Files"))
+            return;
         check(waitFor([&] { return window.text(IDC_STATUS).rfind("The game reads another copy", 0) == 0; }),
               "the status line names the copy: " + window.text(IDC_STATUS));
         check(IsWindowVisible(GetDlgItem(window.dialog, IDC_FIX)) &&
@@ -878,7 +889,9 @@ void virtualStoreCopy(const fs::path &program, const fs::path &fixtures)
 
 // The installation around the file: a game folder (headers made here, a
 // loader-like DLL) with two copies of Veltrane says so on the installation
-// line and first in the findings, and Show in Explorer is there for the copy.
+// line and first in the findings, wherever the findings are broken again;
+// Show in Explorer is there for the copy; a copy put in or taken away while
+// the window is open is seen.
 void twoCopies(const fs::path &program, const fs::path &fixtures, const fs::path &)
 {
     const fs::path game = L"C:\\Games\\Twice";
@@ -888,11 +901,11 @@ void twoCopies(const fs::path &program, const fs::path &fixtures, const fs::path
     writeFile(game / L"scripts" / L"Veltrane.asi", module);
     const fs::path ini = game / L"scripts" / L"Veltrane.ini";
     copyFixture(fixtures / "start.ini", ini);
-    loaderFirst(true);
+    // Kept while the window is open, as it reads the installation again.
+    const LoaderFirst override;
     Session window(program, ini);
-    loaderFirst(false);
-    if (!window.dialog)
-        return check(false, "the settings window opens in a game folder");
+    if (!window.opened("in a game folder"))
+        return;
     check(window.shows(IDC_INSTALLATION,
                        "Veltrane loads 2 times in this game: every hotkey acts once per copy."),
           "the installation line: " + window.text(IDC_INSTALLATION));
@@ -903,6 +916,31 @@ void twoCopies(const fs::path &program, const fs::path &fixtures, const fs::path
           "both copies named: " + window.text(IDC_FINDINGS));
     const HWND show = GetDlgItem(window.dialog, IDC_SHOW_IN_FOLDER);
     check(IsWindowVisible(show) && IsWindowEnabled(show), "Show in Explorer is there");
+    // Maximised, the findings are broken again for the wider list: the
+    // installation's still come first. The window sets the text in the same
+    // message that widens the list, and answers the text's reading after it.
+    const auto findingsWidth = [&] {
+        const RECT area = screenRect(GetDlgItem(window.dialog, IDC_FINDINGS));
+        return area.right - area.left;
+    };
+    const LONG narrower = findingsWidth();
+    ShowWindowAsync(window.dialog, SW_MAXIMIZE);
+    check(waitFor([&] { return findingsWidth() > narrower; }), "maximised, the findings list is wider");
+    check(window.text(IDC_FINDINGS).rfind("Not as it seems: Veltrane is loaded 2 times", 0) == 0,
+          "the two copies still come first: " + window.text(IDC_FINDINGS));
+    // A third copy put in while the window is open, in a folder that was
+    // not there, then taken away: the window sees each when it is next
+    // activated (back from Explorer, say).
+    writeFile(game / L"plugins" / L"Veltrane.asi", module);
+    PostMessageW(window.dialog, WM_ACTIVATE, WA_ACTIVE, 0);
+    check(window.shows(IDC_INSTALLATION,
+                       "Veltrane loads 3 times in this game: every hotkey acts once per copy."),
+          "a copy put in is seen: " + window.text(IDC_INSTALLATION));
+    fs::remove_all(game / L"plugins");
+    PostMessageW(window.dialog, WM_ACTIVATE, WA_ACTIVE, 0);
+    check(window.shows(IDC_INSTALLATION,
+                       "Veltrane loads 2 times in this game: every hotkey acts once per copy."),
+          "a copy taken away is seen: " + window.text(IDC_INSTALLATION));
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);
     check(window.endsWith(0), "the window closes");
     check(fs::exists(game / L"Veltrane.asi") && fs::exists(game / L"scripts" / L"Veltrane.asi"),

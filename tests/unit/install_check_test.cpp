@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -385,6 +386,54 @@ TEST(GameFolderFiles, LinksThatLoopAreSkipped)
     const Installation installation = made.read();
     EXPECT_EQ(installation.state, InstallState::Loads) << everything(installation);
     EXPECT_EQ(installation.loadedCopies(), 1u);
+}
+
+// The stamp tells when reading the installation again would find it
+// otherwise: a copy put in a folder new to it, or taken away, a loader or its
+// settings replaced, a Veltrane.ini made; not a log beside the plug-ins, nor
+// an edit of the Veltrane.ini.
+TEST(GameFolderFiles, TheStampChangesWithWhatTheInstallationIsReadFrom)
+{
+    const MadeGame made;
+    const std::filesystem::path scripts = made.game / "scripts";
+    std::ofstream(scripts / "Veltrane.ini", std::ios::binary) << "[Gameplay]\n";
+    const Installation installation = made.read();
+    const std::string first = installationStamp(installation);
+    EXPECT_EQ(installationStamp(installation), first);
+    std::ofstream(scripts / "widescreen.log", std::ios::binary) << "frame 1\n";
+    std::ofstream(scripts / "Veltrane.ini", std::ios::binary) << "[Gameplay]\nSkipMovie = 1\n";
+    EXPECT_EQ(installationStamp(installation), first);
+
+    struct Change {
+        const char *what;
+        std::function<void()> make, undo;
+    };
+    const auto write = [](const std::filesystem::path &path, const std::string &bytes) {
+        return [=] {
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary) << bytes;
+        };
+    };
+    const auto remove = [](const std::filesystem::path &path) {
+        return [=] { std::filesystem::remove_all(path); };
+    };
+    const std::vector<Change> changes = {
+        {"a copy in a new plugins folder", write(made.game / "plugins" / "Veltrane.asi", Module),
+         remove(made.game / "plugins")},
+        {"a copy taken away", remove(scripts / "Veltrane.asi"), write(scripts / "Veltrane.asi", Module)},
+        {"the loader replaced", write(made.game / "dinput8.dll", LoaderLike + "longer"),
+         write(made.game / "dinput8.dll", LoaderLike)},
+        {"the loader's settings changed", write(scripts / "global.ini", "[globalsets]\nLoadPlugins=0\n"),
+         remove(scripts / "global.ini")},
+        {"a Veltrane.ini in the game folder", write(made.game / "Veltrane.ini", "[Gameplay]\n"),
+         remove(made.game / "Veltrane.ini")},
+    };
+    for (const Change &change : changes) {
+        change.make();
+        EXPECT_NE(installationStamp(installation), first) << change.what;
+        change.undo();
+        EXPECT_EQ(installationStamp(installation), first) << change.what << ", undone";
+    }
 }
 
 } // namespace

@@ -212,6 +212,17 @@ std::function<void(const Place &)> bothNamesHold(const std::string &bytes)
     };
 }
 
+// A case's arrangement: the folder laid out by lay (oldFile, hardLinked),
+// then steps of the save swapped by swap.
+std::function<bool(Place &, FileSteps &)> withSteps(bool (*lay)(Place &, FileSteps &),
+                                                    std::function<void(FileSteps &)> swap)
+{
+    return [lay, swap](Place &place, FileSteps &steps) {
+        swap(steps);
+        return lay(place, steps);
+    };
+}
+
 // clang-format off
 const ReplaceCase replaceCases[] = {
     {"a file is replaced", oldFile, ReplaceOutcome::Replaced, "", Holds::NewBytes},
@@ -231,24 +242,20 @@ const ReplaceCase replaceCases[] = {
      },
      ReplaceOutcome::ReadOnly, "is read-only", Holds::OldBytes},
     {"a write that fails half way",
-     [](Place &place, FileSteps &steps) {
-         writeFile(place.target, Old);
+     withSteps(oldFile, [](FileSteps &steps) {
          steps.write = [](tool::NewFile &file, std::string_view bytes) {
              tool::writeAll(file, bytes.substr(0, bytes.size() / 2));
              return std::make_error_code(std::errc::no_space_on_device);
          };
-         return true;
-     },
+     }),
      ReplaceOutcome::Failed, "could not write the new file", Holds::OldBytes},
     {"a failed flush",
-     [](Place &place, FileSteps &steps) { writeFile(place.target, Old); steps.flush = [](tool::NewFile &) { return failing(); }; return true; },
+     withSteps(oldFile, [](FileSteps &steps) { steps.flush = [](tool::NewFile &) { return failing(); }; }),
      ReplaceOutcome::Failed, "could not put the new file on the disk", Holds::OldBytes},
     {"a failed move",
-     [](Place &place, FileSteps &steps) {
-         writeFile(place.target, Old);
+     withSteps(oldFile, [](FileSteps &steps) {
          steps.moveOver = [](const fs::path &, const fs::path &) { return failing(); };
-         return true;
-     },
+     }),
      ReplaceOutcome::Failed, "could not put the new file in its place", Holds::OldBytes},
     {"copying the streams fails",
      [](Place &place, FileSteps &steps) {
@@ -272,62 +279,51 @@ const ReplaceCase replaceCases[] = {
      },
      ReplaceOutcome::Replaced, "", Holds::NewBytes},
     {"access denied in the folder",
-     [](Place &place, FileSteps &steps) {
-         writeFile(place.target, Old);
+     withSteps(oldFile, [](FileSteps &steps) {
          steps.create = [](const fs::path &, tool::NewFile &) { return tool::accessDeniedError(); };
-         return true;
-     },
+     }),
      ReplaceOutcome::AccessDenied, DeniedWords, Holds::OldBytes},
     {"access denied to the file",
-     [](Place &place, FileSteps &steps) {
-         writeFile(place.target, Old);
+     withSteps(oldFile, [](FileSteps &steps) {
          steps.moveOver = [](const fs::path &, const fs::path &) { return tool::accessDeniedError(); };
-         return true;
-     },
+     }),
      ReplaceOutcome::AccessDenied, DeniedWords, Holds::OldBytes},
     {"a file another program holds open",
-     [](Place &place, FileSteps &steps) {
-         writeFile(place.target, Old);
+     withSteps(oldFile, [](FileSteps &steps) {
          steps.moveOver = [](const fs::path &, const fs::path &) { return tool::inUseError(); };
-         return true;
-     },
+     }),
      ReplaceOutcome::InUse, "Veltrane.ini is open in another program (the game?): close it and save again",
      Holds::OldBytes},
     {"another save that does not end",
-     [](Place &place, FileSteps &steps) {
-         writeFile(place.target, Old);
+     withSteps(oldFile, [](FileSteps &steps) {
          steps.lock = [](const fs::path &, tool::SaveLock &) {
              return std::make_error_code(std::errc::device_or_resource_busy);
          };
-         return true;
-     },
+     }),
      ReplaceOutcome::InUse, "another program has been saving it", Holds::OldBytes},
     {"a file with two hard links keeps both, each with the new bytes", hardLinked, ReplaceOutcome::Replaced, "",
      Holds::NewBytes, bothNamesHold(New)},
     {"a hard-linked file whose write in place fails gets its old content back",
-     [](Place &place, FileSteps &steps) {
+     withSteps(hardLinked, [](FileSteps &steps) {
          steps.write = [](tool::NewFile &file, std::string_view bytes) {
              if (bytes != New)
                  return tool::writeAll(file, bytes);
              tool::writeAll(file, bytes.substr(0, bytes.size() / 2));
              return std::make_error_code(std::errc::no_space_on_device);
          };
-         return hardLinked(place, steps);
-     },
+     }),
      ReplaceOutcome::Failed, "could not write it in place", Holds::OldBytes, bothNamesHold(Old)},
     {"a hard-linked file that does not open for the write in place is untouched",
-     [](Place &place, FileSteps &steps) {
+     withSteps(hardLinked, [](FileSteps &steps) {
          steps.rewrite = [](const fs::path &, tool::NewFile &) { return tool::accessDeniedError(); };
-         return hardLinked(place, steps);
-     },
+     }),
      ReplaceOutcome::AccessDenied, DeniedWords, Holds::OldBytes, bothNamesHold(Old)},
     {"a hard-linked file whose copy of the old content fails is untouched",
-     [](Place &place, FileSteps &steps) {
+     withSteps(hardLinked, [](FileSteps &steps) {
          steps.write = [](tool::NewFile &file, std::string_view bytes) {
              return bytes == Old ? failing() : tool::writeAll(file, bytes);
          };
-         return hardLinked(place, steps);
-     },
+     }),
      ReplaceOutcome::Failed, "could not write a copy of it beside it", Holds::OldBytes, bothNamesHold(Old)},
     {"a name of 255 bytes",
      [](Place &place, FileSteps &) {

@@ -26,6 +26,17 @@ Fingerprint fingerprintOf(std::optional<std::string_view> bytes)
     return fingerprint;
 }
 
+std::optional<Fingerprint> fingerprintOnDisk(const std::filesystem::path &path)
+{
+    std::error_code failed;
+    if (!std::filesystem::exists(path, failed))
+        return fingerprintOf(std::nullopt);
+    std::string bytes;
+    if (!readFileBytes(path, bytes))
+        return std::nullopt;
+    return fingerprintOf(std::string_view(bytes));
+}
+
 std::string fingerprintText(const Fingerprint &fingerprint)
 {
     if (!fingerprint.exists)
@@ -150,24 +161,15 @@ int runElevatedSave(const HandOver &handOver, const FileSteps &steps)
     if (looksLikeUtf16(bytes) || written.refusesToLoad())
         return ElevatedWouldNotLoad;
     // The window asked about a file as it read it; anything since is someone else's work.
-    std::error_code failed;
-    const bool exists = std::filesystem::exists(handOver.target, failed);
-    std::string onDisk;
-    if (exists && !readFileBytes(handOver.target, onDisk))
+    const std::optional<Fingerprint> onDisk = fingerprintOnDisk(handOver.target);
+    if (!onDisk)
         return ElevatedFailed;
-    if (fingerprintOf(exists ? std::optional<std::string_view>(onDisk) : std::nullopt) !=
-        handOver.readFromTarget)
+    if (*onDisk != handOver.readFromTarget)
         return ElevatedChangedOnDisk;
     std::string error;
     // Looked at again right before the move, with other saves held off.
     ReplaceExtras extras;
-    extras.stillAsRead = [&] {
-        std::string now;
-        const bool there = std::filesystem::exists(handOver.target, failed);
-        return !(there && !readFileBytes(handOver.target, now)) &&
-               fingerprintOf(there ? std::optional<std::string_view>(now) : std::nullopt) ==
-                   handOver.readFromTarget;
-    };
+    extras.stillAsRead = [&] { return fingerprintOnDisk(handOver.target) == handOver.readFromTarget; };
     const ReplaceOutcome outcome = replaceFileSafely(handOver.target, bytes, steps, error, extras);
     // The exit status is all the window learns: a file left beside the target is said in it.
     if (extras.oldContentInLeftover)

@@ -29,6 +29,9 @@ struct Fingerprint {
 
 /// The fingerprint of bytes read from a file (exists), or of no file.
 Fingerprint fingerprintOf(std::optional<std::string_view> bytes);
+/// The fingerprint of the file at path as it is now (of no file, when there
+/// is none); nothing when it is there but cannot be read.
+std::optional<Fingerprint> fingerprintOnDisk(const std::filesystem::path &path);
 /// As text for a command line: "none", or size and hash ("1234-89abcdef01234567").
 std::string fingerprintText(const Fingerprint &fingerprint);
 /// The fingerprint a text names; nothing when it is not one.

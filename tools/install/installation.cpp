@@ -399,6 +399,7 @@ class Reader {
     void findCopies()
     {
         for (const Place &place : searchedPlaces(result.gameFolder, top)) {
+            result.folders.push_back(place.folder);
             const std::vector<tool::FolderEntry> entries = listed(place.folder);
             for (const tool::FolderEntry &entry : entries) {
                 const std::string name = lower(entry.name);
@@ -628,9 +629,9 @@ Installation readInstallation(const std::filesystem::path &start, const std::fil
     std::filesystem::path given = std::filesystem::absolute(start, failed).lexically_normal();
     if (given.has_filename() == false)
         given = given.parent_path();
-    std::string why;
     const bool folder = tool::examinePath(given).kind == tool::PathTarget::Kind::Folder;
     const std::filesystem::path looked = folder ? given : given.parent_path();
+    result.folders.push_back(looked);
     const std::optional<std::filesystem::path> game = gameFolderOf(looked);
     if (!game) {
         result.gameFolder = looked;
@@ -664,6 +665,34 @@ std::filesystem::path iniInFolder(const std::filesystem::path &folder)
 {
     const Installation installation = readInstallation(folder, {}, WineFacts{});
     return installation.iniRead.empty() ? folder / "Veltrane.ini" : installation.iniRead;
+}
+
+std::string installationStamp(const Installation &installation)
+{
+    // Programs, DLLs and plug-ins by size; of the INIs, the loader's settings
+    // by size and the others (Veltrane's) by name alone, as only their
+    // presence counts; folders by name, as a new one may hold a copy.
+    const auto bySize = [](const std::string &name) {
+        if (endsWith(name, ".exe") || endsWith(name, ".dll") || endsWith(name, ".asi") ||
+            name == "global.ini")
+            return true;
+        return std::any_of(LoaderNames.begin(), LoaderNames.end(),
+                           [&](const char *loader) { return name == lower(loader) + ".ini"; });
+    };
+    std::string stamp;
+    for (const std::filesystem::path &folder : installation.folders) {
+        stamp += tool::displayPath(folder) + '\n';
+        for (const tool::FolderEntry &entry : listed(folder)) {
+            const std::string name = lower(entry.name);
+            if (entry.kind != tool::FolderEntry::Kind::File)
+                stamp += name + (entry.kind == tool::FolderEntry::Kind::Folder ? " folder\n" : " other\n");
+            else if (bySize(name))
+                stamp += name + ' ' + std::to_string(entry.size) + '\n';
+            else if (endsWith(name, ".ini"))
+                stamp += name + '\n';
+        }
+    }
+    return stamp;
 }
 
 std::string installationLine(const Installation &installation)

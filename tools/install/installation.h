@@ -68,6 +68,8 @@ struct Installation {
     /// no copy is loaded.
     std::filesystem::path iniRead;
     std::filesystem::path checkedIni; ///< the file checked, when one was given
+    /// Every folder listed to read it: installationStamp looks at them again.
+    std::vector<std::filesystem::path> folders;
     std::size_t loadedCopies() const;
 };
 
@@ -80,6 +82,13 @@ Installation readInstallation(const std::filesystem::path &start, const std::fil
 /// The Veltrane.ini a game folder given in place of a file stands for: the
 /// one Veltrane reads there, else the folder's own Veltrane.ini.
 std::filesystem::path iniInFolder(const std::filesystem::path &folder);
+
+/// What installation was read from, by name (and size, where the bytes
+/// matter) in the folders it listed: alike before and after a change there,
+/// reading it again would find it as it is. A log another plug-in writes, or
+/// an edit of a Veltrane.ini, is no change to it. Wine's registry is not
+/// looked at.
+std::string installationStamp(const Installation &installation);
 
 /// One sentence on whether Veltrane loads here, for the top of a report or window.
 std::string installationLine(const Installation &installation);

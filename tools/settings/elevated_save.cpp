@@ -105,14 +105,12 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
         return SaveOutcome::WriteFailed;
     }
     if (overwriteChanged) {
-        std::string onDisk;
-        const bool exists = std::filesystem::exists(handOver.target, failed);
-        if (exists && !readFileBytes(handOver.target, onDisk)) {
+        const std::optional<Fingerprint> onDisk = fingerprintOnDisk(handOver.target);
+        if (!onDisk) {
             error = "Cannot read " + tool::displayPath(handOver.target) + " to replace it.";
             return SaveOutcome::WriteFailed;
         }
-        handOver.readFromTarget =
-            fingerprintOf(exists ? std::optional<std::string_view>(onDisk) : std::nullopt);
+        handOver.readFromTarget = *onDisk;
     } else {
         handOver.readFromTarget = fingerprintOf(
             model.existsOnDisk() ? std::optional<std::string_view>(model.savedBytes()) : std::nullopt);

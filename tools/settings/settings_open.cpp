@@ -11,6 +11,29 @@
 namespace veltrane::gui {
 namespace {
 
+// A task dialog of command links and Cancel: the button pressed, IDCANCEL
+// when none was (or the dialog could not be shown).
+template <std::size_t N>
+int askWithLinks(HWND owner, const wchar_t *instruction, const std::wstring &content,
+                 const TASKDIALOG_BUTTON (&buttons)[N])
+{
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = owner;
+    config.dwFlags = TDF_USE_COMMAND_LINKS | TDF_ALLOW_DIALOG_CANCELLATION;
+    config.dwCommonButtons = TDCBF_CANCEL_BUTTON;
+    config.pszWindowTitle = L"Veltrane settings";
+    config.pszMainInstruction = instruction;
+    config.pszContent = content.c_str();
+    config.cButtons = N;
+    config.pButtons = buttons;
+    config.nDefaultButton = buttons[0].nButtonID;
+    int pressed = IDCANCEL;
+    if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr)))
+        return IDCANCEL;
+    return pressed;
+}
+
 enum class MissingChoice { Create, Pick, Quit };
 
 constexpr int CreateButton = 101;
@@ -24,20 +47,7 @@ MissingChoice askAboutMissing(HWND owner, const std::filesystem::path &path)
         {CreateButton, L"&Create Veltrane.ini there\nEvery setting at its default, each line explained"},
         {PickButton, L"&Open another file...\nA Veltrane.ini somewhere else"},
     };
-    TASKDIALOGCONFIG config{};
-    config.cbSize = sizeof config;
-    config.hwndParent = owner;
-    config.dwFlags = TDF_USE_COMMAND_LINKS | TDF_ALLOW_DIALOG_CANCELLATION;
-    config.dwCommonButtons = TDCBF_CANCEL_BUTTON;
-    config.pszWindowTitle = L"Veltrane settings";
-    config.pszMainInstruction = L"There is no Veltrane.ini here yet";
-    config.pszContent = content.c_str();
-    config.cButtons = ARRAYSIZE(buttons);
-    config.pButtons = buttons;
-    config.nDefaultButton = CreateButton;
-    int pressed = IDCANCEL;
-    if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr)))
-        return MissingChoice::Quit;
+    const int pressed = askWithLinks(owner, L"There is no Veltrane.ini here yet", content, buttons);
     return pressed == CreateButton ? MissingChoice::Create
            : pressed == PickButton ? MissingChoice::Pick
                                    : MissingChoice::Quit;
@@ -57,21 +67,8 @@ bool askToCreateAsAdministrator(HWND owner, const std::filesystem::path &path)
          L"&Create it as administrator\nWindows asks for an administrator's permission, "
          L"then Veltrane.ini is made there"},
     };
-    TASKDIALOGCONFIG config{};
-    config.cbSize = sizeof config;
-    config.hwndParent = owner;
-    config.dwFlags = TDF_USE_COMMAND_LINKS | TDF_ALLOW_DIALOG_CANCELLATION;
-    config.dwCommonButtons = TDCBF_CANCEL_BUTTON;
-    config.pszWindowTitle = L"Veltrane settings";
-    config.pszMainInstruction = L"Making Veltrane.ini here needs administrator rights";
-    config.pszContent = content.c_str();
-    config.cButtons = ARRAYSIZE(buttons);
-    config.pButtons = buttons;
-    config.nDefaultButton = AsAdministratorButton;
-    int pressed = IDCANCEL;
-    if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr)))
-        return false;
-    return pressed == AsAdministratorButton;
+    return askWithLinks(owner, L"Making Veltrane.ini here needs administrator rights", content, buttons) ==
+           AsAdministratorButton;
 }
 
 // Makes the sample at path through an elevated copy; false, with the reason, when it did not.

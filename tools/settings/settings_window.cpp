@@ -104,9 +104,12 @@ struct Window {
     KeyCapture capture;    ///< its wait, and the release of the key it took
     std::wstring note;     ///< what the last action did, shown before the verdict
     std::optional<OneClickFix> fix;
-    // The installation around the file, read when a file is loaded.
+    // The installation around the file, read again when another file is
+    // loaded or what it was read from changes.
     Installation installation;
-    std::size_t findingsColumns = 0; ///< the width the findings were last broken for
+    std::filesystem::path installationOf; ///< the file it was read for
+    std::string installationFrom;         ///< installationStamp when it was read
+    std::size_t findingsColumns = 0;      ///< the width the findings were last broken for
     // The VirtualStore copy the game reads, offered when there is no fix.
     std::optional<std::filesystem::path> copy;
     int asking = 0; ///< boxes open: the file is looked at again once they close
@@ -172,6 +175,15 @@ std::size_t findingsColumns()
     return static_cast<std::size_t>(width * 52 / extent.cx * 9 / 10);
 }
 
+// The list below the controls: the installation's findings, then the file's,
+// broken for the list's width as it is now.
+void showFindings()
+{
+    window.findingsColumns = findingsColumns();
+    setText(IDC_FINDINGS,
+            installationText(window.installation) + findingsText(*window.model, window.findingsColumns));
+}
+
 void refresh()
 {
     const SettingsModel &model = *window.model;
@@ -198,8 +210,7 @@ void refresh()
     CheckDlgButton(window.dialog, IDC_MUSIC_NONE,
                    music.value && *music.value != 1 && *music.value != 2 ? BST_CHECKED : BST_UNCHECKED);
     setText(IDC_MUSIC_NOTE, valueNote(music));
-    window.findingsColumns = findingsColumns();
-    setText(IDC_FINDINGS, installationText(window.installation) + findingsText(model, window.findingsColumns));
+    showFindings();
     setText(IDC_INSTALLATION, installationLine(window.installation));
 
     window.fix = oneClickFix(model.analysis());
@@ -473,11 +484,25 @@ void rearmWatch()
         stopWatch();
 }
 
+// Reads the installation around the model's file, unless it was read for
+// this file and a look at the folders it was read from finds them as they
+// were (the look costs a few folder listings; a read opens every program and
+// plug-in there). True when it was read.
+bool followInstallation()
+{
+    const std::filesystem::path &file = window.model->path();
+    if (file == window.installationOf && installationStamp(window.installation) == window.installationFrom)
+        return false;
+    window.installation = readInstallation(file, file, systemWine());
+    window.installationOf = file;
+    window.installationFrom = installationStamp(window.installation);
+    return true;
+}
+
 void load(SettingsModel &&model)
 {
     *window.model = std::move(model);
-    // Read again with the file: a player who fixed the game folder reopens or saves.
-    window.installation = readInstallation(window.model->path(), window.model->path(), systemWine());
+    followInstallation();
     endWait();
     watchFolder();
 }
@@ -497,7 +522,7 @@ bool reload()
 
 // The findings always match the file: a change on disk is loaded at once
 // when nothing here is unsaved, and asked about otherwise (once per change).
-void checkDisk()
+void checkFile()
 {
     if (window.asking || !window.dialog)
         return;
@@ -525,6 +550,21 @@ void checkDisk()
         window.note = L"Kept the changes made here; the file on disk differs.";
     }
     refresh();
+}
+
+// Back in the window (from Explorer, Notepad or a box): the file, and the
+// installation around it as it is now (a copy deleted, a loader put in).
+// The installation is looked at here only, not at each change in the
+// file's folder, which another program may be busy changing (a game's log,
+// Explorer deleting): a listing then is work for nothing, and may get in
+// that program's way.
+void checkDisk()
+{
+    if (window.asking || !window.dialog)
+        return;
+    if (followInstallation())
+        refresh();
+    checkFile();
 }
 
 // Shows another file in the window (its findings, or why it cannot be read).
@@ -679,10 +719,8 @@ void layOut(int width, int height)
     }
     EndDeferWindowPos(moves);
     // Wider or narrower, the findings are broken again for the list's new width.
-    if (window.model && findingsColumns() != window.findingsColumns) {
-        window.findingsColumns = findingsColumns();
-        setText(IDC_FINDINGS, findingsText(*window.model, window.findingsColumns));
-    }
+    if (window.model && findingsColumns() != window.findingsColumns)
+        showFindings();
     InvalidateRect(window.dialog, nullptr, TRUE);
 }
 
@@ -774,7 +812,7 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
             setText(IDC_HOTKEY_LABEL + static_cast<int>(row), hotkeyRows[row].label);
         makeTooltips();
         startLayout();
-        window.installation = readInstallation(window.model->path(), window.model->path(), systemWine());
+        followInstallation();
         watchFolder();
         refresh();
         // The first hotkey's Change, not Open..., has the focus: a player
@@ -857,7 +895,7 @@ int runSettingsWindow(HINSTANCE instance, SettingsModel &model)
                                                         MWMO_INPUTAVAILABLE);
         if (handles && woken == WAIT_OBJECT_0) {
             rearmWatch();
-            checkDisk();
+            checkFile();
         }
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -30,6 +30,23 @@ std::filesystem::path pathFromArgument(const std::string &argument);
 /// a console). Never throws.
 std::string displayPath(const std::filesystem::path &path);
 
+/// text with each control byte as \xHH: no file name holds one, but a typed
+/// path may, and it must not reach the terminal as is (an escape sequence
+/// would act). Both systems' displayPath ends with it.
+inline std::string controlsEscaped(std::string_view text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            shown += {'\\', 'x', hex[byte >> 4], hex[byte & 0xF]};
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 /// Where a player who gives no path means: beside the program on Windows
 /// (double-clicked, the current directory is anywhere), the current
 /// directory elsewhere.

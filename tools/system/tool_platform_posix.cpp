@@ -43,20 +43,8 @@ std::string argumentFromPath(const std::filesystem::path &path)
 
 std::string displayPath(const std::filesystem::path &path)
 {
-    // A POSIX name may hold any byte but '/' and NUL: a control byte in it
-    // must not reach the terminal as is (an escape sequence would act).
-    std::string shown;
-    for (const char c : path.native()) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            shown += escape;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
+    // A POSIX name may hold any byte but '/' and NUL.
+    return controlsEscaped(path.native());
 }
 
 std::filesystem::path defaultIniPath()

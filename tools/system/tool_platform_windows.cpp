@@ -72,20 +72,7 @@ std::string argumentFromPath(const std::filesystem::path &path)
 std::string displayPath(const std::filesystem::path &path)
 {
     // UTF-8 like all the tools' text: writeOutput shows it whole on a console.
-    // No file name holds a control character, but a typed path may: one
-    // must not reach the terminal as is (an escape sequence would act).
-    std::string shown;
-    for (const char c : narrowed(path.native(), CP_UTF8)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            shown += escape;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
+    return controlsEscaped(narrowed(path.native(), CP_UTF8));
 }
 
 std::filesystem::path defaultIniPath()
