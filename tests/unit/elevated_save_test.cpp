@@ -133,14 +133,14 @@ TEST(ElevatedSaveTest, AnAdministratorWritesOnlyAVeltraneIniTheModuleLoads)
 
 struct HandOverCase {
     const char *name;
-    bool targetExists;     ///< Read is on disk before the save
-    std::string changedTo; ///< what someone else wrote since the window read it; empty: nothing
-    bool bytesFileGone;    ///< the handed-over file is missing
-    std::string bytesTo;   ///< what another program wrote into the handed-over file; empty: nothing
-    bool denied;           ///< the system denies the write even so
-    int status;            ///< the elevated half's exit status
-    SaveOutcome outcome;   ///< what the window makes of it
-    const char *saying;    ///< words of the window's reason
+    bool targetExists;            ///< Read is on disk before the save
+    std::string changedTo;        ///< what someone else wrote since the window read it; empty: nothing
+    bool bytesFileGone;           ///< the handed-over file is missing
+    std::string bytesTo;          ///< what another program wrote into the handed-over file; empty: nothing
+    std::error_code (*refusal)(); ///< what the system answers the write even so; null: nothing
+    int status;                   ///< the elevated half's exit status
+    SaveOutcome outcome;          ///< what the window makes of it
+    const char *saying;           ///< words of the window's reason
 };
 
 void PrintTo(const HandOverCase &c, std::ostream *out)
@@ -166,8 +166,8 @@ TEST_P(HandOverThroughArguments, SavesOnlyWhatTheWindowRead)
     if (!c.bytesTo.empty())
         writeFile(game.bytesFile, c.bytesTo);
     FileSteps steps = realFileSteps();
-    if (c.denied)
-        steps.create = [](const fs::path &, tool::NewFile &) { return tool::accessDeniedError(); };
+    if (c.refusal)
+        steps.create = [&c](const fs::path &, tool::NewFile &) { return c.refusal(); };
     const std::string before = readFile(game.target);
 
     const std::optional<int> status = elevatedSaveExitStatus(game.arguments(read), steps);
@@ -181,19 +181,21 @@ TEST_P(HandOverThroughArguments, SavesOnlyWhatTheWindowRead)
 
 // clang-format off
 const HandOverCase handOverCases[] = {
-    {"the file as the window read it", true, "", false, "", false, ElevatedSaved, SaveOutcome::Saved, ""},
-    {"a new file", false, "", false, "", false, ElevatedSaved, SaveOutcome::Saved, ""},
-    {"the file changed meanwhile", true, "[Gameplay]\r\nSkipNIS = 2\r\n", false, "", false, ElevatedChangedOnDisk,
+    {"the file as the window read it", true, "", false, "", nullptr, ElevatedSaved, SaveOutcome::Saved, ""},
+    {"a new file", false, "", false, "", nullptr, ElevatedSaved, SaveOutcome::Saved, ""},
+    {"the file changed meanwhile", true, "[Gameplay]\r\nSkipNIS = 2\r\n", false, "", nullptr, ElevatedChangedOnDisk,
      SaveOutcome::ChangedOnDisk, "changed on disk since it was read"},
-    {"a file made meanwhile", false, Read, false, "", false, ElevatedChangedOnDisk, SaveOutcome::ChangedOnDisk,
+    {"a file made meanwhile", false, Read, false, "", nullptr, ElevatedChangedOnDisk, SaveOutcome::ChangedOnDisk,
      "changed on disk"},
-    {"the handed-over file is gone", true, "", true, "", false, ElevatedNoHandOver, SaveOutcome::WriteFailed,
+    {"the handed-over file is gone", true, "", true, "", nullptr, ElevatedNoHandOver, SaveOutcome::WriteFailed,
      "could not read what to save"},
     {"the handed-over bytes changed before the elevated copy read them", true, "", false,
-     "[Gameplay]\r\nSkipNIS = 2\r\n", false, ElevatedBytesChanged, SaveOutcome::WriteFailed,
+     "[Gameplay]\r\nSkipNIS = 2\r\n", nullptr, ElevatedBytesChanged, SaveOutcome::WriteFailed,
      "changed by another program"},
-    {"denied even so", true, "", false, "", true, ElevatedDenied, SaveOutcome::NeedsAdministrator,
+    {"denied even so", true, "", false, "", tool::accessDeniedError, ElevatedDenied, SaveOutcome::NeedsAdministrator,
      "It may be open in another program (the game, an editor): close it and save again."},
+    {"open in another program", true, "", false, "", tool::inUseError, ElevatedInUse, SaveOutcome::InUse,
+     "Veltrane.ini is open in another program (the game?): close it and save again."},
 };
 // clang-format on
 

@@ -181,7 +181,7 @@ int runElevatedSave(const HandOver &handOver, const FileSteps &steps)
     case ReplaceOutcome::ReadOnly: return ElevatedReadOnly;
     case ReplaceOutcome::AccessDenied: return ElevatedDenied;
     case ReplaceOutcome::ChangedMeanwhile: return ElevatedChangedOnDisk;
-    case ReplaceOutcome::InUse:
+    case ReplaceOutcome::InUse: return ElevatedInUse;
     case ReplaceOutcome::Failed: break;
     }
     return ElevatedFailed;
@@ -213,6 +213,11 @@ SaveOutcome outcomeOfElevatedSave(std::uint32_t status, const std::filesystem::p
                 "own permissions lock it: in its Properties, under Security, give your account Modify, then "
                 "save again.";
         return SaveOutcome::NeedsAdministrator;
+    case ElevatedInUse:
+        // In the words of a save without administrator rights.
+        error = tool::displayPath(target.filename()) +
+                " is open in another program (the game?): close it and save again.";
+        return SaveOutcome::InUse;
     case ElevatedNotVeltraneIni:
         error = "The administrator's copy of this program saves only files named Veltrane.ini, and " + shown +
                 " is not one; nothing was written.";

@@ -69,6 +69,7 @@ enum ElevatedStatus {
     ElevatedWouldNotLoad = 28,    ///< the module would refuse the bytes (or they are UTF-16)
     ElevatedFailedLeftover = 29,  ///< failed as ElevatedFailed, and its new file stays beside the target
     ElevatedOldContentAside = 30, ///< a write in place failed: the target's old content is beside it
+    ElevatedInUse = 31,           ///< another program holds the target open
 };
 
 /// The elevated half, trusting the window no further than it must: refuses
