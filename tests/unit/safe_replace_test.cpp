@@ -905,49 +905,53 @@ TEST(SafeReplaceTest, AnAbandonedHoldNeverBlocksTheNext)
 
 class Attributes : public testing::TestWithParam<DWORD> {};
 
+// The attributes a save keeps.
+constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                 FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Gives the file attributes; which of the kept ones it then has (a file
+// system may keep fewer, or add Archive of its own).
+DWORD setKeptAttributes(const fs::path &file, DWORD attributes)
+{
+    return SetFileAttributesW(file.c_str(), attributes) ? GetFileAttributesW(file.c_str()) & KeptAttributes
+                                                        : 0;
+}
+
 // What a player set in the file's Properties stays: each attribute the save
 // keeps, alone and together, as the file had it (a file system may add
 // Archive of its own).
 TEST_P(Attributes, AreKept)
 {
-    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     const DWORD attributes = GetParam();
     Place place;
     writeFile(place.target, Old);
-    const DWORD had = SetFileAttributesW(place.target.c_str(), attributes)
-                          ? GetFileAttributesW(place.target.c_str()) & kept
-                          : 0;
+    const DWORD had = setKeptAttributes(place.target, attributes);
     if ((had & attributes) != attributes)
         GTEST_SKIP() << "this file system does not keep the attributes 0x" << std::hex << attributes;
     std::string error;
     EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), ReplaceOutcome::Replaced)
         << error;
     EXPECT_EQ(readFile(place.target), New);
-    EXPECT_EQ(GetFileAttributesW(place.target.c_str()) & kept, had);
+    EXPECT_EQ(GetFileAttributesW(place.target.c_str()) & KeptAttributes, had);
 }
 
 // A hidden or system file with hard links is written in place, which
 // Windows denies to an open that does not name those attributes.
 TEST_P(Attributes, AreKeptInPlace)
 {
-    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     const DWORD attributes = GetParam();
     Place place;
     FileSteps steps = realFileSteps();
     if (!hardLinked(place, steps))
         GTEST_SKIP() << "no hard link was made here";
-    const DWORD had = SetFileAttributesW(place.target.c_str(), attributes)
-                          ? GetFileAttributesW(place.target.c_str()) & kept
-                          : 0;
+    const DWORD had = setKeptAttributes(place.target, attributes);
     if ((had & attributes) != attributes)
         GTEST_SKIP() << "this file system does not keep the attributes 0x" << std::hex << attributes;
     std::string error;
     EXPECT_EQ(replaceFileSafely(place.target, New, steps, error), ReplaceOutcome::Replaced) << error;
     EXPECT_EQ(readFile(place.target), New);
     bothNamesHold(New)(place);
-    EXPECT_EQ(GetFileAttributesW(place.target.c_str()) & kept, had);
+    EXPECT_EQ(GetFileAttributesW(place.target.c_str()) & KeptAttributes, had);
     EXPECT_EQ(place.strays(), std::vector<std::string>());
 }
 

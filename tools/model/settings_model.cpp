@@ -311,7 +311,7 @@ bool SettingsModel::changedOnDisk() const
         return false;
     if (std::filesystem::file_size(filePath, failed) != savedBytes().size() || failed)
         return true;
-    return !tool::fileHolds(filePath, savedBytes());
+    return !fileHolds(filePath, savedBytes());
 }
 
 SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, std::string &error)

@@ -351,4 +351,17 @@ bool readFileBytes(const std::filesystem::path &path, std::string &bytes)
     return !tool::readWholeFile(path, bytes);
 }
 
+bool fileHolds(const std::filesystem::path &path, std::string_view expected)
+{
+    std::string piece, why;
+    for (std::size_t at = 0;; at += piece.size()) {
+        if (!tool::readFileAt(path, at, std::size_t{1} << 20, piece, why))
+            return false;
+        if (piece.empty())
+            return at == expected.size();
+        if (piece.size() > expected.size() - at || expected.compare(at, piece.size(), piece) != 0)
+            return false;
+    }
+}
+
 } // namespace veltrane

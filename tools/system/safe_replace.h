@@ -102,4 +102,8 @@ std::error_code writeNewFile(const std::filesystem::path &folder, const std::str
 /// Reads the whole file; false when it cannot be opened or read.
 bool readFileBytes(const std::filesystem::path &path, std::string &bytes);
 
+/// True when the file can be read and holds exactly expected: read a
+/// megabyte at a time, so a big file is never held twice to compare it.
+bool fileHolds(const std::filesystem::path &path, std::string_view expected);
+
 } // namespace veltrane

@@ -164,10 +164,6 @@ inline SaveLock::~SaveLock()
 /// Reads the whole file, saying why not (the system's reason).
 std::error_code readWholeFile(const std::filesystem::path &path, std::string &bytes);
 
-/// True when the file can be read and holds exactly expected: read a piece
-/// at a time, so a big file is never held twice to compare it.
-bool fileHolds(const std::filesystem::path &path, std::string_view expected);
-
 /// Moves from over to in one step, replacing to. On Windows a file another
 /// program holds open is waited for about a second and a half, and then
 /// named in use (a sharing violation), apart from a real denial.

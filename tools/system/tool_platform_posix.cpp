@@ -224,33 +224,6 @@ std::error_code readWholeFile(const std::filesystem::path &path, std::string &by
     return failed;
 }
 
-bool fileHolds(const std::filesystem::path &path, std::string_view expected)
-{
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    std::vector<char> piece(1 << 20);
-    std::size_t have = 0;
-    bool same = true;
-    for (;;) {
-        const ssize_t got = read(descriptor, piece.data(), piece.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            same = got == 0 && have == expected.size();
-            break;
-        }
-        const auto length = static_cast<std::size_t>(got);
-        if (length > expected.size() - have || expected.compare(have, length, {piece.data(), length}) != 0) {
-            same = false;
-            break;
-        }
-        have += length;
-    }
-    close(descriptor);
-    return same;
-}
-
 std::error_code replaceFile(const std::filesystem::path &from, const std::filesystem::path &to)
 {
     return std::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : lastError();

@@ -397,36 +397,6 @@ std::error_code readWholeFile(const std::filesystem::path &path, std::string &by
     return failed;
 }
 
-bool fileHolds(const std::filesystem::path &path, std::string_view expected)
-{
-    const HANDLE handle =
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    std::vector<char> piece(1 << 20);
-    std::size_t have = 0;
-    bool same = true;
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(handle, piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr)) {
-            same = false;
-            break;
-        }
-        if (got == 0) {
-            same = have == expected.size();
-            break;
-        }
-        if (got > expected.size() - have || expected.compare(have, got, {piece.data(), got}) != 0) {
-            same = false;
-            break;
-        }
-        have += got;
-    }
-    CloseHandle(handle);
-    return same;
-}
-
 std::error_code replaceFile(const std::filesystem::path &from, const std::filesystem::path &to)
 {
     // A scan, a sync client or the game may hold the file for a moment, as
