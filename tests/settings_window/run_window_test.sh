@@ -95,6 +95,9 @@ for display in "${displays[@]}"; do
     else
         "$emulator" "$driver" "$settings" "$fixtures" "$out" "$dpi" "$what" || run=$?
     fi
+    # A driver that failed may have left a window open, which would keep
+    # the wineserver (and so this test) waiting until its timeout.
+    [ "$run" = 0 ] || in_wine_env wineserver -k || true
     end_wine
     stop_display
     [ "$run" = 77 ] && exit 77

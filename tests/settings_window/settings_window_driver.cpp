@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -136,6 +137,20 @@ std::string unbroken(std::string text)
     for (std::size_t at = text.find("\r\n    "); at != std::string::npos; at = text.find("\r\n    ", at))
         text.replace(at, 6, " ");
     return text;
+}
+
+// Takes a file or folder away as a player would, and tries again while the
+// window has a file in it open for a moment (it reads the file when the
+// folder changes): Wine, like Windows before its immediate deletes, keeps a
+// deleted file that is still open, so its folder is not yet empty. A folder
+// the window watches may stay until the window lets go, as on Windows.
+bool removeAll(const fs::path &path)
+{
+    return waitFor([&] {
+        std::error_code failed;
+        fs::remove_all(path, failed);
+        return !failed;
+    });
 }
 
 class Session {
@@ -821,7 +836,7 @@ void keysAsPressed(const fs::path &program, const fs::path &fixtures, const fs::
     check(waitFor([&] { return window.title().front() != '*'; }), "saved: " + window.text(IDC_STATUS));
     const std::string saved = fileBytes(ini);
     check(saved.find("FogModeKey = 119 ; F8") != std::string::npos, "the file holds the keys: " + saved);
-    fs::remove(ini);
+    check(removeAll(ini), "the file is deleted");
     check(waitFor([&] { return window.text(IDC_STATUS).find("gone from disk") != std::string::npos; }),
           "a deleted file is said to be gone: " + window.text(IDC_STATUS));
     window.click(IDOK);
@@ -842,7 +857,7 @@ void folderGone(const fs::path &program, const fs::path &fixtures, const fs::pat
     if (!window.opened("on a file that will go away"))
         return;
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the file as it was");
-    fs::remove_all(ini.parent_path());
+    check(removeAll(ini.parent_path()), "the folder is taken away");
     check(waitFor([&] { return window.text(IDC_STATUS).find("gone from disk") != std::string::npos; }),
           "a folder gone says the file is gone: " + window.text(IDC_STATUS));
     window.click(IDC_SWITCH + SkipNIS);
@@ -936,7 +951,7 @@ void twoCopies(const fs::path &program, const fs::path &fixtures, const fs::path
     check(window.shows(IDC_INSTALLATION,
                        "Veltrane loads 3 times in this game: every hotkey acts once per copy."),
           "a copy put in is seen: " + window.text(IDC_INSTALLATION));
-    fs::remove_all(game / L"plugins");
+    check(removeAll(game / L"plugins"), "the plugins folder is taken away");
     PostMessageW(window.dialog, WM_ACTIVATE, WA_ACTIVE, 0);
     check(window.shows(IDC_INSTALLATION,
                        "Veltrane loads 2 times in this game: every hotkey acts once per copy."),
@@ -958,16 +973,26 @@ int main(int argc, char **argv)
     }
     const fs::path program = argv[1], fixtures = argv[2], work = argv[3];
     const UINT dpi = static_cast<UINT>(std::stoul(argv[4]));
-    layoutOnly(program, fixtures, work, dpi, mode == "cut");
+    // A scene that throws (a file the test could not make or take away) is
+    // a failure, and the next scene still runs: the window it had open is
+    // ended as its session unwinds, so no window outlives the driver.
+    const auto scene = [&](const char *name, const std::function<void()> &run) {
+        try {
+            run();
+        } catch (const std::exception &error) {
+            check(false, std::string(name) + " stopped: " + error.what());
+        }
+    };
+    scene("the layout", [&] { layoutOnly(program, fixtures, work, dpi, mode == "cut"); });
     if (mode == "all") {
-        editAndSave(program, fixtures, work);
-        refusals(program, fixtures, work);
-        reloads(program, fixtures, work);
-        newAndUtf16(program, fixtures, work);
-        keysAsPressed(program, fixtures, work);
-        virtualStoreCopy(program, fixtures);
-        folderGone(program, fixtures, work);
-        twoCopies(program, fixtures, work);
+        scene("edit and save", [&] { editAndSave(program, fixtures, work); });
+        scene("refusals", [&] { refusals(program, fixtures, work); });
+        scene("reloads", [&] { reloads(program, fixtures, work); });
+        scene("a new file and UTF-16", [&] { newAndUtf16(program, fixtures, work); });
+        scene("keys as pressed", [&] { keysAsPressed(program, fixtures, work); });
+        scene("the VirtualStore copy", [&] { virtualStoreCopy(program, fixtures); });
+        scene("the folder gone", [&] { folderGone(program, fixtures, work); });
+        scene("two copies", [&] { twoCopies(program, fixtures, work); });
     }
     std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);
     return failures ? 1 : 0;
