@@ -108,6 +108,14 @@ TEST(ElevatedSaveTest, AnAdministratorWritesOnlyAVeltraneIniTheModuleLoads)
     EXPECT_EQ(readFile(other), Read);
     EXPECT_EQ(outcomeOfElevatedSave(ElevatedNotVeltraneIni, other, error), SaveOutcome::WriteFailed);
     EXPECT_NE(error.find("only files named Veltrane.ini"), std::string::npos) << error;
+    // A name that is no text anywhere (a lone UTF-16 half on Windows, a
+    // byte that is no UTF-8 elsewhere) is refused like any other name.
+    fs::path::string_type name = fs::path("Veltrane.ini").native();
+    name.insert(8, 1, static_cast<fs::path::value_type>(sizeof(fs::path::value_type) == 1 ? 0xFF : 0xD800));
+    const fs::path untext = game.folder / name;
+    EXPECT_EQ(
+        runElevatedSave({game.bytesFile, fingerprintOf(Saved), untext, fingerprintOf(Read)}, realFileSteps()),
+        ElevatedNotVeltraneIni);
 
     for (const std::string &unloadable :
          {std::string("[Gameplay]\r\nSkipNIS = word\r\n"), std::string("\xFF\xFE[\0G\0]\0\r\0\n\0", 12)}) {

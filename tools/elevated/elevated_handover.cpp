@@ -124,11 +124,14 @@ namespace {
 // by any program of the player's must not become a way to write anything.
 bool namedVeltraneIni(const std::filesystem::path &target)
 {
-    const std::string name = target.filename().string();
+    // Compared in the system's own characters: a name that is no text (a
+    // lone UTF-16 half) is simply another name, not a reason to end.
+    const std::filesystem::path::string_type name = target.filename().native();
     const std::string_view wanted = "veltrane.ini";
     return name.size() == wanted.size() &&
-           std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
-               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+           std::equal(name.begin(), name.end(), wanted.begin(), [](auto a, char b) {
+               return (a >= 'A' && a <= 'Z' ? static_cast<decltype(a)>(a - 'A' + 'a') : a) ==
+                      static_cast<decltype(a)>(b);
            });
 }
 
