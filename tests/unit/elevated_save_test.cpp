@@ -215,14 +215,7 @@ TEST(ElevatedSaveTest, AFileLeftBesideTheTargetIsNamed)
 {
     GameFolder game;
     writeFile(game.target, Read);
-    FileSteps steps = realFileSteps();
-    // The move fails, and the new file has become a folder that removal cannot take.
-    steps.moveOver = [](const fs::path &from, const fs::path &) {
-        std::error_code ignored;
-        fs::remove(from, ignored);
-        fs::create_directories(from / "held", ignored);
-        return std::make_error_code(std::errc::io_error);
-    };
+    FileSteps steps = stepsLeavingTheNewFile();
     fs::path made;
     steps.create = [&made](const fs::path &path, tool::NewFile &file) {
         made = path;

@@ -577,14 +577,7 @@ TEST(SafeReplaceTest, ANewFileThatCannotBeRemovedIsNamed)
 {
     Place place;
     writeFile(place.target, Old);
-    FileSteps steps = realFileSteps();
-    // The move fails, and the new file has become a folder that removal cannot take.
-    steps.moveOver = [](const fs::path &from, const fs::path &) {
-        std::error_code ignored;
-        fs::remove(from, ignored);
-        fs::create_directories(from / "held", ignored);
-        return failing();
-    };
+    FileSteps steps = stepsLeavingTheNewFile();
     std::string error;
     ReplaceExtras extras;
     EXPECT_EQ(replaceFileSafely(place.target, New, steps, error, extras), ReplaceOutcome::Failed);
