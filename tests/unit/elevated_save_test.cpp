@@ -241,17 +241,8 @@ TEST(ElevatedSaveTest, AFileLeftBesideTheTargetIsNamed)
     fs::create_hard_link(game.target, game.folder / "linked.ini", failed);
     if (failed)
         GTEST_SKIP() << "no hard link was made here";
-    steps = realFileSteps();
-    steps.write = [](tool::NewFile &file, std::string_view bytes) {
-        if (bytes != Saved)
-            return tool::writeAll(file, bytes);
-        tool::writeAll(file, bytes.substr(0, bytes.size() / 2));
-        return std::make_error_code(std::errc::no_space_on_device);
-    };
     int opened = 0;
-    steps.rewrite = [&opened](const fs::path &path, tool::NewFile &file) {
-        return opened++ == 0 ? tool::openForRewrite(path, file) : std::make_error_code(std::errc::io_error);
-    };
+    steps = stepsLosingAWriteInPlace(Saved, opened);
     EXPECT_EQ(elevatedSaveExitStatus(game.arguments(fingerprintOf(Read)), steps), ElevatedOldContentAside);
     const std::vector<fs::path> aside = interruptedSavesBeside(game.target);
     ASSERT_EQ(aside.size(), 1u);

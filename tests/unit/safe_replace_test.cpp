@@ -596,19 +596,10 @@ TEST(SafeReplaceTest, ANewFileThatCannotBeRemovedIsNamed)
 TEST(SafeReplaceTest, AnOldContentThatCannotBePutBackIsNamed)
 {
     Place place;
-    FileSteps steps = realFileSteps();
+    int opened = 0;
+    FileSteps steps = stepsLosingAWriteInPlace(New, opened);
     if (!hardLinked(place, steps))
         GTEST_SKIP() << "no hard link was made here";
-    steps.write = [](tool::NewFile &file, std::string_view bytes) {
-        if (bytes != New)
-            return tool::writeAll(file, bytes);
-        tool::writeAll(file, bytes.substr(0, bytes.size() / 2));
-        return std::make_error_code(std::errc::no_space_on_device);
-    };
-    int opened = 0;
-    steps.rewrite = [&opened](const fs::path &path, tool::NewFile &file) {
-        return opened++ == 0 ? tool::openForRewrite(path, file) : failing();
-    };
     std::string error;
     ReplaceExtras extras;
     EXPECT_EQ(replaceFileSafely(place.target, New, steps, error, extras), ReplaceOutcome::Failed);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "tools/system/safe_replace.h"
@@ -34,6 +35,25 @@ inline FileSteps stepsLeavingTheNewFile()
         std::filesystem::remove(from, ignored);
         std::filesystem::create_directories(from / "held", ignored);
         return std::make_error_code(std::errc::io_error);
+    };
+    return steps;
+}
+
+/// The real steps, but writing `bytes` into a file in place stops halfway
+/// (a full disk), and the file cannot be opened again to put its old content
+/// back: a save in place that leaves the file not as it was. opened counts
+/// the opens, and must outlive the steps.
+inline FileSteps stepsLosingAWriteInPlace(const std::string &bytes, int &opened)
+{
+    FileSteps steps = realFileSteps();
+    steps.write = [bytes](tool::NewFile &file, std::string_view written) {
+        if (written != bytes)
+            return tool::writeAll(file, written);
+        tool::writeAll(file, written.substr(0, written.size() / 2));
+        return std::make_error_code(std::errc::no_space_on_device);
+    };
+    steps.rewrite = [&opened](const std::filesystem::path &path, tool::NewFile &file) {
+        return opened++ == 0 ? tool::openForRewrite(path, file) : std::make_error_code(std::errc::io_error);
     };
     return steps;
 }
