@@ -160,15 +160,21 @@ class Session {
         // The file by its Windows name (Z:\...), as a player's would be.
         wchar_t full[MAX_PATH] = {};
         GetFullPathNameW(ini.c_str(), MAX_PATH, full, nullptr);
-        std::wstring commandLine = L"\"" + program.native() + L"\" \"" + full + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                            &startup, &process))
+        commandLine = L"\"" + program.native() + L"\" \"" + full + L"\"";
+        start(program);
+        if (!windowFirst)
             return;
-        CloseHandle(process.hThread);
-        if (windowFirst)
+        attach();
+        // A start that ended with no window and no word was seen once in
+        // many runs under Wine and not again: it is started once more, and
+        // how it ended said in the output. A program that cannot open its
+        // window fails both starts.
+        if (!dialog) {
+            std::printf("note: started again: no window at first%s\n", whyNoWindow().c_str());
+            end();
+            start(program);
             attach();
+        }
     }
     void attach() { dialog = findDialog(process.hProcess, process.dwProcessId, nullptr, false, INFINITE); }
     // The question the program asks before its window, answered by its button.
@@ -177,13 +183,7 @@ class Session {
         HWND question = findDialog(process.hProcess, process.dwProcessId, nullptr, true, INFINITE);
         return question && PostMessageW(question, TDM_CLICK_BUTTON, button, 0);
     }
-    ~Session()
-    {
-        if (process.hProcess && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
-            TerminateProcess(process.hProcess, 99);
-        if (process.hProcess)
-            CloseHandle(process.hProcess);
-    }
+    ~Session() { end(); }
 
     HWND dialog = nullptr;
 
@@ -259,7 +259,7 @@ class Session {
     // True when the window opened; else a failed check, saying on what.
     bool opened(const std::string &onWhat) const
     {
-        check(dialog != nullptr, "the settings window opens " + onWhat);
+        check(dialog != nullptr, "the settings window opens " + onWhat + whyNoWindow());
         return dialog != nullptr;
     }
     bool endsWith(DWORD status)
@@ -270,7 +270,49 @@ class Session {
     }
 
   private:
+    // Said with a window that did not open, so that a failure shows whether
+    // the program did not start, ended (and how: a crash is 0xC...) or
+    // showed something else.
+    std::string whyNoWindow() const
+    {
+        if (dialog)
+            return {};
+        if (!process.hProcess)
+            return " (it did not start: error " + std::to_string(startError) + ")";
+        DWORD exitCode = 0;
+        if (GetExitCodeProcess(process.hProcess, &exitCode) && exitCode != STILL_ACTIVE) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(exitCode));
+            return std::string(" (it ended with status ") + hex + ")";
+        }
+        const HWND other = findDialog(process.hProcess, process.dwProcessId, nullptr, true, 0);
+        return other ? " (it shows instead: " + narrow(boxText(other)) + ")" : " (it shows no window)";
+    }
+
+    void start(const fs::path &program)
+    {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        std::wstring line = commandLine;
+        if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &process)) {
+            startError = GetLastError();
+            return;
+        }
+        CloseHandle(process.hThread);
+    }
+    void end()
+    {
+        if (process.hProcess && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(process.hProcess, 99);
+        if (process.hProcess)
+            CloseHandle(process.hProcess);
+        process = {};
+    }
+
+    std::wstring commandLine;
     PROCESS_INFORMATION process{};
+    DWORD startError = 0;
 };
 
 // A file holding bytes, its folder made too.
