@@ -270,9 +270,9 @@ class Session {
     }
 
   private:
-    // Said with a window that did not open, so that a failure shows whether
-    // the program did not start, ended (and how: a crash is 0xC...) or
-    // showed something else.
+    // Said with a window that did not open: the wait for it ends only when
+    // the program does, so it either did not start or ended, and how it
+    // ended tells a crash (0xC...) from a refusal.
     std::string whyNoWindow() const
     {
         if (dialog)
@@ -280,13 +280,10 @@ class Session {
         if (!process.hProcess)
             return " (it did not start: error " + std::to_string(startError) + ")";
         DWORD exitCode = 0;
-        if (GetExitCodeProcess(process.hProcess, &exitCode) && exitCode != STILL_ACTIVE) {
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(exitCode));
-            return std::string(" (it ended with status ") + hex + ")";
-        }
-        const HWND other = findDialog(process.hProcess, process.dwProcessId, nullptr, true, 0);
-        return other ? " (it shows instead: " + narrow(boxText(other)) + ")" : " (it shows no window)";
+        GetExitCodeProcess(process.hProcess, &exitCode);
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(exitCode));
+        return std::string(" (it ended with status ") + hex + ")";
     }
 
     void start(const fs::path &program)
