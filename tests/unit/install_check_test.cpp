@@ -13,6 +13,7 @@
 #include "tests/unit/pe_maker.h"
 #include "tests/unit/test_paths.h"
 #include "tools/check/check_command.h"
+#include "tools/install/install_words.h"
 #include "tools/install/pe_file.h"
 
 namespace veltrane {
@@ -21,14 +22,10 @@ namespace {
 using test::makePe;
 using test::PeShape;
 
-std::string fileBytes(const std::filesystem::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-const std::string RealLoader = "<real 32-bit loader>";
-const std::string RealLoader64 = "<real 64-bit loader>";
+// The 2016 build of the loader as its file carries it: no version resource, its texts.
+const std::string RealLoader = makePe({0x14C, true, 0x1000, "", "ASI Loader. This library isn't supported.", 0});
+const std::string CurrentLoader = makePe({0x14C, true, 0x1000, "", "", 0}, "Ultimate ASI Loader", "IsUltimateASILoader");
+const std::string RealLoader64 = makePe({0x8664, true, 0x1000, "", "x64 ASI Loader. This library isn't supported.", 0});
 
 // The files of the game folders below.
 const std::string SupportedExe = makePe({0x14C, false, SupportedEntryPoint, "", "", 0});
@@ -78,17 +75,7 @@ class GameFolder : public testing::TestWithParam<InstallCase> {
         for (const auto &[name, bytes] : c.files) {
             const std::filesystem::path path = game / name;
             std::filesystem::create_directories(path.parent_path());
-            if (bytes == RealLoader || bytes == RealLoader64)
-            {
-                std::filesystem::copy_file(std::string(VELTRANE_FIXTURES) + "/asi_loader_2016/" +
-                                               (bytes == RealLoader ? "x86/dinput8.dll" : "x64/dsound.dll"),
-                                           path);
-                // A copy of a read-only checkout is read-only too, and Windows
-                // then refuses to delete it: the next run could not start clean.
-                std::filesystem::permissions(path, std::filesystem::perms::owner_write,
-                                             std::filesystem::perm_options::add);
-            } else
-                std::ofstream(path, std::ios::binary) << bytes;
+            std::ofstream(path, std::ios::binary) << bytes;
         }
         if (*c.checked == '\0')
             return readInstallation(game, {}, WineFacts{});
@@ -130,31 +117,36 @@ const InstallCase installCases[] = {
     {"one copy with the real loader", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
         {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
         InstallState::Loads, 0,
-        {"Veltrane will load in this game: nfsc.exe 1.4, loader dinput8.dll, this file read by scripts\\Veltrane.asi."}},
+        {"Veltrane will load in this game: nfsc.exe 1.4, loader dinput8.dll (the 2016 build), this file read by "
+         "scripts\\Veltrane.asi."}},
     {"the new player's folder: wrong game, no loader, three copies",
         {{"nfsc.exe", OtherExe}, {"Veltrane.asi", Module}, {"scripts/Veltrane.asi", Module},
          {"scripts/Veltrane - Copy.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
         InstallState::WillNotLoad, 1,
         {"Not the supported game executable", "entry point 0x401000", "7,217,152 bytes", "This .exe is not supported.",
-         "No ASI loader", "set to be loaded 3 times",
-         "Veltrane.asi, scripts\\Veltrane - Copy.asi, scripts\\Veltrane.asi",
-         "delete every copy but scripts\\Veltrane.asi"}},
-    {"three copies with the real loader, one under another name",
+         "No ASI loader", "Veltrane would load 3 times once the loader works",
+         "Veltrane.asi, scripts\\Veltrane - Copy.asi and scripts\\Veltrane.asi",
+         "keep scripts\\Veltrane.asi and delete the other copies"}},
+    // By its bare name the 2016 build finds the game folder's copy first: two of the three load.
+    {"three copies with the 2016 loader, two load, one under another name",
         {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader}, {"Veltrane.asi", Module},
          {"scripts/Veltrane.asi", Module}, {"scripts/hotkeys.asi", ModuleByBytes}, {"scripts/Veltrane.ini", Ini}},
         "scripts/Veltrane.ini", InstallState::LoadsMoreThanOnce, 3,
-        {"Veltrane is loaded 3 times", "turns on and straight off again", "scripts\\hotkeys.asi",
-         "Veltrane loads 3 times in this game"}},
-    {"the game folder given: the copy with its INI is the one to keep", {{"nfsc.exe", SupportedExe},
+        {"Veltrane will load twice", "turns on and straight off again", "Veltrane.asi and scripts\\hotkeys.asi",
+         "Veltrane will load twice in this game", "A copy that does not load: scripts\\Veltrane.asi",
+         "Veltrane.asi of the same name is loaded already"}},
+    // The game folder's copy loads, even where the player's file lies beside the other one.
+    {"the game folder given: the copy that loads is the one to keep", {{"nfsc.exe", SupportedExe},
         {"dinput8.dll", RealLoader}, {"Veltrane.asi", Module}, {"scripts/Veltrane.asi", Module},
-        {"scripts/Veltrane.ini", Ini}}, "", InstallState::LoadsMoreThanOnce, 3,
-        {"Veltrane is loaded 2 times", "delete every copy but scripts\\Veltrane.asi"}, "scripts/Veltrane.ini"},
+        {"scripts/Veltrane.ini", Ini}}, "", InstallState::Loads, 3,
+        {"A copy that does not load: scripts\\Veltrane.asi", "scripts\\Veltrane.ini, changes nothing",
+         "make your changes in Veltrane.ini"}, "Veltrane.ini"},
     {"a file no copy reads: the changes go to the kept copy's INI", {{"nfsc.exe", SupportedExe},
         {"dinput8.dll", RealLoader}, {"Veltrane.asi", Module}, {"scripts/Veltrane.asi", Module},
         {"scripts/Veltrane.ini", Ini}, {"plugins/Veltrane.ini", Ini}}, "plugins/Veltrane.ini",
-        InstallState::LoadsMoreThanOnce, 3,
-        {"scripts\\Veltrane.asi reads scripts\\Veltrane.ini, not plugins\\Veltrane.ini",
-         "make your changes in scripts\\Veltrane.ini", "delete every copy but scripts\\Veltrane.asi"}},
+        InstallState::Loads, 3,
+        {"Veltrane.asi reads Veltrane.ini, not plugins\\Veltrane.ini", "make your changes in Veltrane.ini",
+         "but no copy reads this file: Veltrane.ini is read by Veltrane.asi"}},
     {"another plug-in is no copy", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", LoaderLike},
         {"scripts/Veltrane.asi", Module}, {"scripts/widescreen.asi", OtherPlugin}, {"scripts/Veltrane.ini", Ini}},
         "scripts/Veltrane.ini", InstallState::Loads, 0, {"loader dinput8.dll"}},
@@ -169,10 +161,10 @@ const InstallCase installCases[] = {
         InstallState::Loads, 0, {"game.exe 1.4"}},
     {"the real 64-bit loader", {{"nfsc.exe", SupportedExe}, {"dsound.dll", RealLoader64},
         {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
-        InstallState::WillNotLoad, 1, {"The ASI loader is not a 32-bit DLL", "dsound.dll, an ASI loader: 64-bit"}},
+        InstallState::WillNotLoad, 1, {"The ASI loader is 64-bit", "dsound.dll is an ASI loader built 64-bit"}},
     {"a test-made 64-bit loader", {{"nfsc.exe", SupportedExe}, {"d3d9.dll", LoaderLike64},
         {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
-        InstallState::WillNotLoad, 1, {"The ASI loader is not a 32-bit DLL"}},
+        InstallState::WillNotLoad, 1, {"The ASI loader is 64-bit"}},
     {"a DLL under a loader's name that is none", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", SystemDll},
         {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
         InstallState::WillNotLoad, 1, {"No ASI loader", "dinput8.dll is there, but it is no ASI loader"}},
@@ -181,23 +173,33 @@ const InstallCase installCases[] = {
         "Veltrane.ini", InstallState::WillNotLoad, 1,
         {"The loader does not look in the game folder", "LoadFromScriptsOnly=1 in scripts\\global.ini",
          "move Veltrane.asi and Veltrane.ini into the scripts folder"}},
-    {"the last file that sets a key wins", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
+    {"the 2016 build reads neither its own INI nor plugins' global.ini", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
         {"Veltrane.asi", Module}, {"Veltrane.ini", Ini}, {"dinput8.ini", "LoadFromScriptsOnly=1\n"},
         {"plugins/global.ini", "LoadFromScriptsOnly = 0\n"}}, "Veltrane.ini", InstallState::Loads, 0,
         {"this file read by Veltrane.asi"}},
-    {"LoadPlugins=0", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader}, {"dinput8.ini", "[globalsets]\nloadplugins=0\n"},
+    {"LoadPlugins=0 in dinput8.ini, which the 2016 build never reads", {{"nfsc.exe", SupportedExe},
+        {"dinput8.dll", RealLoader}, {"dinput8.ini", "[globalsets]\nloadplugins=0\n"},
         {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
-        InstallState::WillNotLoad, 1, {"The loader is set to load no plug-ins", "set LoadPlugins=1 in dinput8.ini"}},
+        InstallState::Loads, 0, {"this file read by scripts\\Veltrane.asi"}},
+    {"LoadPlugins=0 in scripts' global.ini", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
+        {"scripts/global.ini", "[globalsets]\nloadplugins=0\n"}, {"scripts/Veltrane.asi", Module},
+        {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini", InstallState::WillNotLoad, 1,
+        {"The loader is set to load no plug-ins", "set LoadPlugins=1 in scripts\\global.ini"}},
+    {"LoadPlugins=0 in dinput8.ini of a current loader", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", CurrentLoader},
+        {"dinput8.ini", "[GlobalSets]\nLoadPlugins=0\n"}, {"scripts/Veltrane.asi", Module},
+        {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini", InstallState::WillNotLoad, 1,
+        {"The loader is set to load no plug-ins", "set LoadPlugins=1 in dinput8.ini"}},
     {"a direct subfolder of scripts is searched", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
         {"scripts/nfsc/Veltrane.asi", Module}, {"scripts/nfsc/Veltrane.ini", Ini}}, "scripts/nfsc/Veltrane.ini",
         InstallState::Loads, 0, {"read by scripts\\nfsc\\Veltrane.asi"}},
     {"a subfolder too deep", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
         {"scripts/mods/hotkeys/Veltrane.asi", Module}, {"scripts/mods/hotkeys/Veltrane.ini", Ini}},
         "scripts/mods/hotkeys/Veltrane.ini", InstallState::WillNotLoad, 1,
-        {"Veltrane lies too deep", "move Veltrane.asi and Veltrane.ini into scripts"}},
-    {"LoadRecursively reaches deeper", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
-        {"global.ini", "LoadRecursively=1\n"}, {"plugins/mods/hotkeys/Veltrane.asi", Module},
-        {"plugins/mods/hotkeys/Veltrane.ini", Ini}}, "plugins/mods/hotkeys/Veltrane.ini", InstallState::Loads, 0, {}},
+        {"Veltrane lies too deep", "move Veltrane.asi and Veltrane.ini into the scripts folder"}},
+    {"LoadRecursively reaches no deeper", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", CurrentLoader},
+        {"global.ini", "[GlobalSets]\nLoadRecursively=1\n"}, {"plugins/mods/hotkeys/Veltrane.asi", Module},
+        {"plugins/mods/hotkeys/Veltrane.ini", Ini}}, "plugins/mods/hotkeys/Veltrane.ini", InstallState::WillNotLoad, 1,
+        {"Veltrane lies too deep"}},
     {"no Veltrane.asi at all", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader}, {"scripts/Veltrane.ini", Ini}},
         "scripts/Veltrane.ini", InstallState::WillNotLoad, 1, {"No Veltrane.asi", "antivirus"}},
     {"a copy cut short", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader}, {"scripts/Veltrane.asi", ModuleCut},
@@ -205,7 +207,7 @@ const InstallCase installCases[] = {
         {"A damaged Veltrane.asi", "cut short", "download Veltrane again"}},
     {"a 0-byte Veltrane.asi", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader}, {"scripts/Veltrane.asi", ""},
         {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini", InstallState::WillNotLoad, 1,
-        {"A damaged Veltrane.asi", "the file is empty"}},
+        {"An empty Veltrane.asi", "the file is empty"}},
     {"a 64-bit copy", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader}, {"scripts/Veltrane.asi", Module64},
         {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini", InstallState::WillNotLoad, 1,
         {"Not the 32-bit Veltrane.asi", "a 64-bit DLL"}},
@@ -214,7 +216,7 @@ const InstallCase installCases[] = {
         {"No copy of Veltrane reads this file", "scripts\\Veltrane.asi reads scripts\\Veltrane.ini, not Veltrane.ini"}},
     {"a 0-byte loader", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", ""}, {"scripts/Veltrane.asi", Module},
         {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini", InstallState::WillNotLoad, 1,
-        {"No ASI loader", "dinput8.dll is there, but it is no ASI loader"}},
+        {"The ASI loader is damaged", "dinput8.dll, 0 bytes: the file is empty."}},
     {"a folder named like the loader", {{"nfsc.exe", SupportedExe}, {"dinput8.dll/readme.txt", "x"},
         {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
         InstallState::WillNotLoad, 1, {"Skipped dinput8.dll", "It is a folder, not a file.", "No ASI loader"}},
@@ -233,8 +235,9 @@ const InstallCase installCases[] = {
         {"pfx/drive_c/Games/NFSC/dinput8.dll", RealLoader}, {"pfx/drive_c/Games/NFSC/scripts/Veltrane.asi", Module},
         {"pfx/drive_c/Games/NFSC/scripts/Veltrane.ini", Ini},
         {"pfx/user.reg", "WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\DllOverrides] 1700000000\n\"d3d9\"=\"native,builtin\"\n"}},
-        "pfx/drive_c/Games/NFSC/scripts/Veltrane.ini", InstallState::WillNotLoad, 1,
-        {"Wine loads its own dinput8.dll", "WINEDLLOVERRIDES=\"dinput8=n,b\" %command%"}},
+        "pfx/drive_c/Games/NFSC/scripts/Veltrane.ini", InstallState::Loads, 3,
+        {"Check that Wine uses the loader", "check the game's launch options for WINEDLLOVERRIDES=\"dinput8=n,b\" %command%",
+         "Veltrane will load in this game if Wine uses the loader"}},
     {"a prefix with the override", {{"pfx/drive_c/Games/NFSC/nfsc.exe", SupportedExe},
         {"pfx/drive_c/Games/NFSC/dinput8.dll", RealLoader}, {"pfx/drive_c/Games/NFSC/scripts/Veltrane.asi", Module},
         {"pfx/drive_c/Games/NFSC/scripts/Veltrane.ini", Ini},
@@ -326,8 +329,8 @@ TEST(PeReader, ReadsWhatAFileSaysOfItself)
     const PeFile exe = readOf(Exe64);
     EXPECT_TRUE(exe.is64Bit() && !exe.dll);
     EXPECT_EQ(exe.entryPoint, SupportedEntryPoint);
-    // The real loader: no version resource, recognised by the text it carries.
-    const std::string loader = fileBytes(std::string(VELTRANE_FIXTURES) + "/asi_loader_2016/x86/dinput8.dll");
+    // The 2016 loader: no version resource, recognised by the text it carries.
+    const std::string loader = RealLoader;
     const PeFile real = readOf(loader);
     EXPECT_TRUE(real.pe && real.whole && real.dll && real.is32Bit());
     EXPECT_EQ(real.productName, "");

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace veltrane::test {
 
@@ -61,11 +62,15 @@ inline std::string versionNode(const std::string &key, const std::string &value,
     return node;
 }
 
-inline std::string versionResource(const std::string &productName)
+inline std::string versionResource(const std::string &productName, const std::string &fileDescription = "")
 {
-    std::string string = versionNode("ProductName", utf16(productName),
-                                     static_cast<std::uint32_t>(productName.size() + 1), true, "");
-    padTo4(string);
+    std::string string;
+    for (const auto &[key, value] : {std::pair{"ProductName", productName}, {"FileDescription", fileDescription}}) {
+        if (value.empty())
+            continue;
+        string += versionNode(key, utf16(value), static_cast<std::uint32_t>(value.size() + 1), true, "");
+        padTo4(string);
+    }
     std::string table = versionNode("040904B0", "", 0, true, string);
     padTo4(table);
     const std::string fileInfo = versionNode("StringFileInfo", "", 0, true, table);
@@ -74,13 +79,16 @@ inline std::string versionResource(const std::string &productName)
     return versionNode("VS_VERSION_INFO", fixed, 52, false, fileInfo);
 }
 
-/// The bytes of a PE file of that shape.
-inline std::string makePe(const PeShape &shape)
+/// The bytes of a PE file of that shape; with fileDescription, its version
+/// resource says that too; with exportName, it exports that one name.
+inline std::string makePe(const PeShape &shape, const std::string &fileDescription = "",
+                          const std::string &exportName = "")
 {
     const bool wide = shape.machine == 0x8664;
     const std::uint32_t optionalSize = wide ? 0xF0 : 0xE0;
     std::string section;
-    if (!shape.productName.empty()) {
+    const bool versioned = !shape.productName.empty() || !fileDescription.empty();
+    if (versioned) {
         // Type 16 (version) -> id 1 -> language 0x409 -> the data entry -> the block.
         section.assign(0x58, '\0');
         put16(section, 14, 1);
@@ -92,10 +100,24 @@ inline std::string makePe(const PeShape &shape)
         put16(section, 0x30 + 14, 1);
         put32(section, 0x30 + 16, 0x409);
         put32(section, 0x30 + 20, 0x48);
-        const std::string block = versionResource(shape.productName);
+        const std::string block = versionResource(shape.productName, fileDescription);
         put32(section, 0x48, 0x1000 + 0x58);
         put32(section, 0x48 + 4, static_cast<std::uint32_t>(block.size()));
         section += block;
+    }
+    std::uint32_t exportsAt = 0, exportsSize = 0;
+    if (!exportName.empty()) {
+        // The export directory, one name-pointer and the name, after the resource.
+        padTo4(section);
+        exportsAt = static_cast<std::uint32_t>(section.size());
+        std::string directory(40, '\0');
+        put32(directory, 24, 1);
+        put32(directory, 32, 0x1000 + exportsAt + 40);
+        directory += std::string(4, '\0');
+        put32(directory, 40, 0x1000 + exportsAt + 44);
+        directory += exportName + '\0';
+        exportsSize = static_cast<std::uint32_t>(directory.size());
+        section += directory;
     }
     section += shape.text;
     while (section.size() % 0x200)
@@ -115,7 +137,11 @@ inline std::string makePe(const PeShape &shape)
     put32(file, optional + 60, 0x200);
     const std::size_t directories = optional + (wide ? 112 : 96);
     put32(file, directories - 4, 16);
-    if (!shape.productName.empty()) {
+    if (exportsSize) {
+        put32(file, directories, 0x1000 + exportsAt);
+        put32(file, directories + 4, exportsSize);
+    }
+    if (versioned) {
         put32(file, directories + 2 * 8, 0x1000);
         put32(file, directories + 2 * 8 + 4, static_cast<std::uint32_t>(section.size()));
     }

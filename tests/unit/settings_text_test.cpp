@@ -257,34 +257,46 @@ TEST(FindingsText, CountsWhatIsNotListed)
 TEST(Verdict, SaysWhatTheModuleDoesWithTheFile)
 {
     EXPECT_EQ(verdict(modelOf("[Gameplay]\nSkipNIS = 1\n")),
-              "Veltrane loads this file, and every line does what it seems.");
+              "Veltrane reads this file, and every line does what it seems.");
     EXPECT_EQ(verdict(modelOf("[Gameplay]\nSkipNIS = 2\n")),
-              "Veltrane loads this file; 1 finding says where it will not do what the file seems to ask.");
-    EXPECT_EQ(verdict(modelOf("[KeysConfig]\nRainModeKey = F3\n")).rfind("Veltrane will refuse to load", 0),
-              0u);
+              "Veltrane reads this file, but 1 finding says where it will not do what the file seems to ask.");
+    EXPECT_EQ(verdict(modelOf("[KeysConfig]\nRainModeKey = F3\n")).rfind("Veltrane refuses this file", 0), 0u);
     const std::string utf16("\xFF\xFE[\0G\0]\0\r\0\n\0", 12);
     EXPECT_EQ(verdict(modelOf(utf16)).rfind("Saved as UTF-16", 0), 0u);
 }
 
-// Where Veltrane will not run, the file's verdict never reads as if it would.
-TEST(Verdict, SaysFirstThatVeltraneWillNotRunInTheGame)
+// The file's verdict never says otherwise than the installation: where
+// Veltrane will not load, where no copy reads the file, where it loads twice.
+TEST(Verdict, NeverContradictsTheInstallation)
 {
     Installation none;
     none.state = InstallState::WillNotLoad;
     EXPECT_EQ(verdict(modelOf("[Gameplay]\nSkipNIS = 1\n"), none),
-              "Veltrane will not run in this game (see the first finding), so this file does nothing yet.");
+              "Veltrane will not load in this game (see the first finding), so this file does nothing yet.");
     EXPECT_EQ(verdict(modelOf("[Gameplay]\nSkipNIS = 2\n"), none),
-              "Veltrane will not run in this game (see the first finding), so this file does nothing yet. "
+              "Veltrane will not load in this game (see the first finding), so this file does nothing yet. "
               "Besides, 1 finding says where the file will not do what it seems to ask.");
     EXPECT_NE(verdict(modelOf("[KeysConfig]\nRainModeKey = F3\n"), none)
-                  .find("Once it runs, it will refuse to load"),
+                  .find("Once it loads, it refuses this file"),
               std::string::npos);
+    Installation unread;
+    unread.state = InstallState::Loads;
+    unread.findings.push_back({InstallSeverity::Misleads, "No copy of Veltrane reads this file", "w", "e", "f", {}});
+    EXPECT_EQ(verdict(modelOf("[Gameplay]\nSkipNIS = 1\n"), unread),
+              "No copy of Veltrane reads this file, so what it sets does nothing (see the first finding).");
+    Installation twice;
+    twice.state = InstallState::LoadsMoreThanOnce;
+    twice.copies.resize(2);
+    twice.copies[0].loaded = twice.copies[1].loaded = true;
+    EXPECT_EQ(verdict(modelOf("[Gameplay]\nSkipNIS = 1\n"), twice),
+              "Veltrane reads this file, and every line does what it seems. But Veltrane will load twice in this "
+              "game (see the first finding).");
     const std::string utf16("\xFF\xFE[\0G\0]\0\r\0\n\0", 12);
     EXPECT_EQ(verdict(modelOf(utf16), none).rfind("Saved as UTF-16", 0), 0u);
     Installation loads;
     loads.state = InstallState::Loads;
     EXPECT_EQ(verdict(modelOf("[Gameplay]\nSkipNIS = 1\n"), loads),
-              "Veltrane loads this file, and every line does what it seems.");
+              "Veltrane reads this file, and every line does what it seems.");
 }
 
 // The installation comes first in the window's list, each finding in four
@@ -298,13 +310,13 @@ TEST(InstallationText, ListsEachFindingAndPicksTheFileToShow)
 
     Installation twice;
     twice.state = InstallState::LoadsMoreThanOnce;
-    twice.copies.push_back({"game/Veltrane.asi", "Veltrane.asi", {}, true, "game/Veltrane.ini", false});
+    twice.copies.push_back({"game/Veltrane.asi", "Veltrane.asi", {}, true, "", "game/Veltrane.ini", false});
     EXPECT_EQ(fileToShow(twice, "game/scripts/Veltrane.ini"), "game/Veltrane.asi");
-    twice.findings.push_back({InstallSeverity::Misleads, "Veltrane is loaded 2 times", "Each copy acts.",
+    twice.findings.push_back({InstallSeverity::Misleads, "Veltrane will load twice", "Each copy acts.",
                               "Copies: a, b.", "keep one.", "game/scripts/Veltrane.asi"});
     twice.findings.push_back({InstallSeverity::Note, "A copy without its Veltrane.ini", "w", "e", "f", {}});
     EXPECT_EQ(installationText(twice),
-              "Not as it seems: Veltrane is loaded 2 times\r\n    Each copy acts.\r\n"
+              "Not as it seems: Veltrane will load twice\r\n    Each copy acts.\r\n"
               "    Found: Copies: a, b.\r\n    Fix: keep one.\r\n"
               "Note: A copy without its Veltrane.ini\r\n    w\r\n    Found: e\r\n"
               "    Fix: f\r\n");

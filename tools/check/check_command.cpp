@@ -9,6 +9,7 @@
 #include "tools/ini/ini_findings.h"
 #include "tools/ini/ini_text.h"
 #include "tools/ini/key_names.h"
+#include "tools/install/install_words.h"
 #include "tools/install/installation.h"
 #include "tools/model/settings_model.h"
 #include "tools/system/tool_platform.h"
@@ -34,14 +35,14 @@ const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
                           "  --version        show the version of veltrane-check\n"
                           "  --help           show this text\n"
                           "\n"
-                          "Exit status: 0 Veltrane loads and every line does what it seems;\n"
-                          "1 Veltrane will not run in this game (no loader, not the supported game,\n"
-                          "no whole 32-bit Veltrane.asi where the loader looks) or will refuse to\n"
-                          "load with this file; 3 it runs, but something does not do what it seems:\n"
-                          "in the file, the file cannot be read, Veltrane cannot read the file from\n"
-                          "its folder, no copy of Veltrane reads it, or Veltrane is loaded more than\n"
-                          "once; 2 a wrong command line, --set could not change the file (which is\n"
-                          "then left as it was), or the output could not be written.\n";
+                          "Exit status: 0 Veltrane will load, reads the file, and every line does\n"
+                          "what it seems; 1 Veltrane will not load in this game (no loader, not the\n"
+                          "supported game, no whole 32-bit Veltrane.asi where the loader looks) or\n"
+                          "refuses this file; 3 it will load, but something does not do what it\n"
+                          "seems: in the file, the file cannot be read, Veltrane cannot read the file\n"
+                          "from its folder, no copy of Veltrane reads it, or Veltrane will load more\n"
+                          "than once; 2 a wrong command line, --set could not change the file (which\n"
+                          "is then left as it was), or the output could not be written.\n";
 
 bool hasExtension(const std::filesystem::path &path, const char *wanted)
 {
@@ -149,7 +150,7 @@ int exitStatusWith(int status, const Installation &installation)
 namespace {
 
 // The check of the file in model, as read or just saved.
-int check(std::ostream &out, const SettingsModel &model)
+int check(std::ostream &out, const SettingsModel &model, const Installation &installation)
 {
     const std::string shown = tool::displayPath(model.path());
     if (!model.existsOnDisk()) {
@@ -185,7 +186,7 @@ int check(std::ostream &out, const SettingsModel &model)
         printSettings(out, model.document());
     }
     out << "\n";
-    printVerdict(out, analysis);
+    printVerdict(out, analysis, installation);
     return analysis.refusesToLoad ? RefusesToLoad : analysis.total() ? LoadsWithFindings : LoadsCleanly;
 }
 
@@ -269,12 +270,12 @@ int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, c
         if (const int status = applyEdits(out, model, path, edits, steps); status != LoadsCleanly)
             return status;
         out << "\n";
-        return withInstallation(check(out, model));
+        return withInstallation(check(out, model, installation));
     }
     std::string why;
     if (!model.load(path, why, steps))
         return withInstallation(unreadable(out, why));
-    return withInstallation(check(out, model));
+    return withInstallation(check(out, model, installation));
 }
 
 } // namespace veltrane

@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "tools/ini/ini_text.h"
 #include "tools/ini/setting_names.h"
+#include "tools/install/install_words.h"
 #include "tools/system/tool_platform.h"
 
 namespace veltrane {
@@ -179,16 +180,13 @@ void printInstallation(std::ostream &out, const Installation &installation)
     }
     out << wrapped("The installation in " + tool::displayPath(installation.gameFolder) + ":", 0);
     for (const InstallFinding &finding : installation.findings) {
-        const char *weight = finding.severity == InstallSeverity::WillNotLoad ? "Veltrane will not run: "
-                             : finding.severity == InstallSeverity::Misleads  ? "Not as it seems: "
-                                                                              : "Note: ";
-        out << wrapped(weight + finding.title, 0) << wrapped(finding.what, 2)
+        out << wrapped(severityWords(finding.severity) + finding.title, 0) << wrapped(finding.what, 2)
             << wrapped("Found: " + finding.evidence, 2) << wrapped("Fix: " + finding.fix, 2);
     }
     out << wrapped(installationLine(installation), 0) << "\n";
 }
 
-void printVerdict(std::ostream &out, const Analysis &analysis)
+void printVerdict(std::ostream &out, const Analysis &analysis, const Installation &installation)
 {
     const auto found = [&](FindingKind kind) {
         return std::any_of(analysis.findings.begin(), analysis.findings.end(),
@@ -201,16 +199,8 @@ void printVerdict(std::ostream &out, const Analysis &analysis)
         out << wrapped("The game reads the copy named above, not this file: check or edit that copy, or "
                        "delete it (above).",
                        0);
-    else if (analysis.refusesToLoad)
-        out << wrapped("Veltrane will refuse to load with this file: fix the values it cannot read (above).",
-                       0);
-    else if (const std::size_t count = analysis.total())
-        out << wrapped("Veltrane loads with this file, but " + std::to_string(count) +
-                           (count == 1 ? " finding says" : " findings say") +
-                           " where it will not do what the file seems to ask (above).",
-                       0);
     else
-        out << "Veltrane loads with this file, and every line does what it seems.\n";
+        out << wrapped(fileVerdict(analysis.refusesToLoad, analysis.total(), installation), 0);
 }
 
 } // namespace veltrane

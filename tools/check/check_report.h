@@ -38,6 +38,6 @@ void printSettings(std::ostream &out, const IniDocument &document);
 void printInstallation(std::ostream &out, const Installation &installation);
 
 /// The closing verdict, in line with the exit status.
-void printVerdict(std::ostream &out, const Analysis &analysis);
+void printVerdict(std::ostream &out, const Analysis &analysis, const Installation &installation);
 
 } // namespace veltrane

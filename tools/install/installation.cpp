@@ -1,63 +1,23 @@
 #include "tools/install/installation.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <cstdio>
-#include <map>
+#include <set>
 
 #include "config/supported_host.h"
+#include "tools/install/install_files.h"
+#include "tools/install/install_words.h"
 #include "tools/system/tool_platform.h"
 
 namespace veltrane {
 namespace {
 
-// The names a common ASI loader works under in a 32-bit game.
-constexpr std::array<const char *, 26> LoaderNames = {
-    "d3d8",      "d3d9",      "d3d10",     "d3d11",       "d3d12",    "dxgi",       "ddraw",
-    "dinput",    "dinput8",   "dsound",    "msacm32",     "msvfw32",  "version",    "wininet",
-    "winmm",     "winhttp",   "xlive",     "binkw32",     "bink2w32", "vorbisFile", "xinput1_1",
-    "xinput1_2", "xinput1_3", "xinput1_4", "xinput9_1_0", "xinputuap"};
-
-// Texts only a loader carries: the 2016 build has no version resource, but
-// these are in its bytes; newer builds also say so in their resource and exports.
-const std::vector<std::string> LoaderTexts = {"ASI Loader", "This library isn't supported"};
 // A text of the module's own, for a copy whose version resource is cut off.
 const std::vector<std::string> ModuleTexts = {"Please use v1.4 English nfsc.exe"};
-constexpr std::uint64_t SearchedBytes = 16u << 20;
-constexpr std::size_t SettingsFileBytes = 1 << 16;
 constexpr std::size_t UserRegBytes = 32u << 20;
-
-std::string lower(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool endsWith(const std::string &text, const std::string &tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-std::string trimmed(std::string text)
-{
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && space(text.back()))
-        text.pop_back();
-    std::size_t start = 0;
-    while (start < text.size() && space(text[start]))
-        ++start;
-    return text.substr(start);
-}
-
-std::string withThousands(std::uint64_t number)
-{
-    std::string digits = std::to_string(number);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
-}
+// Copies looked for below the folders a loader searches, when none is found
+// there: enough for any mod layout, bounded against a folder of thousands.
+constexpr std::size_t DeepFoldersLooked = 400;
 
 std::string hex(std::uint32_t value)
 {
@@ -66,181 +26,102 @@ std::string hex(std::uint32_t value)
     return text;
 }
 
-ReadAt readerOf(const std::filesystem::path &path)
-{
-    return [path](std::uint64_t offset, std::size_t count, std::string &bytes) {
-        std::string why;
-        return tool::readFileAt(path, offset, count, bytes, why);
-    };
-}
-
-PeFile peOf(const tool::FolderEntry &entry)
-{
-    return readPeFile(entry.size, readerOf(entry.path));
-}
-
-bool containsAny(const tool::FolderEntry &entry, const std::vector<std::string> &texts)
-{
-    return fileContains(entry.size, readerOf(entry.path), texts, SearchedBytes);
-}
-
-std::vector<tool::FolderEntry> listed(const std::filesystem::path &folder)
-{
-    std::string why;
-    return tool::listFolder(folder, why);
-}
-
-const tool::FolderEntry *named(const std::vector<tool::FolderEntry> &entries, const std::string &name)
-{
-    for (const tool::FolderEntry &entry : entries)
-        if (lower(entry.name) == lower(name))
-            return &entry;
-    return nullptr;
-}
-
-// The path below the game folder as a player on Windows writes it.
-std::string shownIn(const std::filesystem::path &game, const std::filesystem::path &file)
-{
-    const std::filesystem::path relative = file.lexically_relative(game);
-    if (relative.empty() || *relative.begin() == "..")
-        return tool::displayPath(file);
-    std::string shown;
-    for (const std::filesystem::path &part : relative)
-        shown += (shown.empty() ? "" : "\\") + tool::displayPath(part);
-    return shown;
-}
-
 // A program of the game's: veltrane-check and veltrane-settings, which
 // players keep beside their file, are not.
 bool isGameProgram(const tool::FolderEntry &entry)
 {
-    const std::string name = lower(entry.name);
+    const std::string name = lowerCase(entry.name);
     return entry.kind == tool::FolderEntry::Kind::File && endsWith(name, ".exe") &&
            name.rfind("veltrane", 0) != 0;
 }
 
-// The game's folder holds nfsc.exe or a loader, or another program with
-// plug-ins beside it (an .asi, a scripts or plugins folder): a folder of
-// some other program with a Veltrane.ini in it is no game.
-bool holdsGameFiles(const std::vector<tool::FolderEntry> &entries)
+bool isLoaderName(const std::string &fileName)
+{
+    const std::string name = lowerCase(fileName);
+    return std::any_of(loaderNames().begin(), loaderNames().end(),
+                       [&](const std::string &loader) { return name == loader + ".dll"; });
+}
+
+bool isSupportedExe(const tool::FolderEntry &entry)
+{
+    if (!isGameProgram(entry))
+        return false;
+    const PeFile pe = readPe(entry).pe;
+    return pe.pe && pe.is32Bit() && pe.entryPoint == SupportedEntryPoint;
+}
+
+// The game's folder holds the game: nfsc.exe or an executable of its header,
+// or a loader. Plug-ins beside another program make a game folder only where
+// no folder above claims them.
+bool holdsTheGame(const std::vector<tool::FolderEntry> &entries)
+{
+    for (const tool::FolderEntry &entry : entries) {
+        if (entry.kind != tool::FolderEntry::Kind::File)
+            continue;
+        if (lowerCase(entry.name) == SupportedExeName || isLoaderName(entry.name) || isSupportedExe(entry))
+            return true;
+    }
+    return false;
+}
+
+bool holdsProgramWithPlugins(const std::vector<tool::FolderEntry> &entries)
 {
     bool program = false, plugins = false;
     for (const tool::FolderEntry &entry : entries) {
-        const std::string name = lower(entry.name);
-        if (entry.kind == tool::FolderEntry::Kind::Folder) {
+        const std::string name = lowerCase(entry.name);
+        if (entry.kind == tool::FolderEntry::Kind::Folder)
             plugins = plugins || name == "scripts" || name == "plugins";
-            continue;
-        }
-        if (entry.kind != tool::FolderEntry::Kind::File)
-            continue;
-        if (name == SupportedExeName)
-            return true;
-        for (const char *loader : LoaderNames)
-            if (name == lower(loader) + ".dll")
-                return true;
-        program = program || isGameProgram(entry);
-        plugins = plugins || endsWith(name, ".asi");
+        else if (entry.kind == tool::FolderEntry::Kind::File)
+            program = program || isGameProgram(entry) || isLoaderName(entry.name);
+        plugins = plugins || (entry.kind == tool::FolderEntry::Kind::File && endsWith(name, ".asi"));
     }
     return program && plugins;
 }
 
 bool isPluginFolder(const std::filesystem::path &folder)
 {
-    const std::string name = lower(tool::displayPath(folder.filename()));
-    return name == "scripts" || name == "plugins";
+    const std::string name = lowerCase(tool::displayPath(folder.filename()));
+    return name == "scripts" || name == "plugins" || name == "update";
 }
 
-// The folder that holds the game: the one given if it holds the executable
-// or a loader, else the one above scripts\ or plugins\ (or a subfolder of one).
+// The folder that holds the game: the one above scripts\, plugins\ or
+// update\ (or a subfolder of one) where the game is there, whatever programs
+// a mod keeps in scripts\; else the one given where it holds the game.
 std::optional<std::filesystem::path> gameFolderOf(const std::filesystem::path &folder)
 {
-    if (holdsGameFiles(listed(folder)))
+    std::optional<std::filesystem::path> above;
+    std::filesystem::path walk = folder;
+    for (int depth = 0; depth < 3 && walk.has_relative_path(); ++depth, walk = walk.parent_path())
+        if (isPluginFolder(walk)) {
+            above = walk.parent_path();
+            break;
+        }
+    if (above && holdsTheGame(listed(*above)))
+        return above;
+    const std::vector<tool::FolderEntry> here = listed(folder);
+    if (holdsTheGame(here))
         return folder;
-    // Deeper than a subfolder the loader finds no copy, which is worth saying.
-    std::filesystem::path above = folder;
-    for (int depth = 0; depth < 3 && above.has_relative_path(); ++depth, above = above.parent_path())
-        if (isPluginFolder(above))
-            return above.parent_path();
+    if (above)
+        return above;
+    if (holdsProgramWithPlugins(here))
+        return folder;
     return std::nullopt;
 }
 
-// The loader's three settings, the last file that sets one winning.
-struct LoaderSettings {
-    std::map<std::string, std::pair<long, std::filesystem::path>> values; ///< lower-case key: value, file
-
-    long get(const std::string &key, long fallback) const
-    {
-        const auto it = values.find(lower(key));
-        return it == values.end() ? fallback : it->second.first;
-    }
-    std::filesystem::path source(const std::string &key) const
-    {
-        const auto it = values.find(lower(key));
-        return it == values.end() ? std::filesystem::path() : it->second.second;
-    }
-};
-
-void readLoaderSettings(const std::filesystem::path &file, LoaderSettings &settings)
+std::string joined(const std::vector<std::string> &names, const std::string &last)
 {
-    std::string bytes, why;
-    if (!tool::readFileAt(file, 0, SettingsFileBytes, bytes, why))
-        return;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::size_t end = bytes.find('\n', at);
-        if (end == std::string::npos)
-            end = bytes.size();
-        const std::string line = bytes.substr(at, end - at);
-        at = end + 1;
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos || line.empty() || line[0] == ';' || line[0] == '[')
-            continue;
-        const std::string key = lower(trimmed(line.substr(0, equals)));
-        if (key != "loadplugins" && key != "loadfromscriptsonly" && key != "loadrecursively")
-            continue;
-        const std::string value = trimmed(line.substr(equals + 1));
-        settings.values[key] = {std::atol(value.c_str()), file};
-    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? last : ", ") + names[i];
+    return text;
 }
 
-struct Place {
-    std::filesystem::path folder;
-    enum class Kind { Game, Plugins, PluginSubfolder, TooDeep, Update } kind;
-};
-
-// The folders a loader searches, and one level below them where it does
-// not: a copy there is named, not loaded.
-std::vector<Place> searchedPlaces(const std::filesystem::path &game,
-                                  const std::vector<tool::FolderEntry> &top)
+std::string dllNames(const std::vector<std::string> &names)
 {
-    std::vector<Place> places{{game, Place::Kind::Game}};
-    for (const tool::FolderEntry &entry : top) {
-        if (entry.kind != tool::FolderEntry::Kind::Folder)
-            continue;
-        const std::string name = lower(entry.name);
-        if (name == "update")
-            places.push_back({entry.path, Place::Kind::Update});
-        if (name != "scripts" && name != "plugins")
-            continue;
-        places.push_back({entry.path, Place::Kind::Plugins});
-        for (const tool::FolderEntry &sub : listed(entry.path)) {
-            if (sub.kind != tool::FolderEntry::Kind::Folder)
-                continue;
-            places.push_back({sub.path, Place::Kind::PluginSubfolder});
-            for (const tool::FolderEntry &deeper : listed(sub.path))
-                if (deeper.kind == tool::FolderEntry::Kind::Folder)
-                    places.push_back({deeper.path, Place::Kind::TooDeep});
-        }
-    }
-    return places;
-}
-
-bool samePath(const std::filesystem::path &a, const std::filesystem::path &b)
-{
-    std::error_code failed;
-    if (std::filesystem::equivalent(a, b, failed))
-        return true;
-    return lower(tool::displayPath(a.lexically_normal())) == lower(tool::displayPath(b.lexically_normal()));
+    std::vector<std::string> files;
+    for (const std::string &name : names)
+        files.push_back(name + ".dll");
+    return joined(files, " or ");
 }
 
 class Reader {
@@ -250,15 +131,25 @@ class Reader {
     void read(const std::filesystem::path &game, const std::filesystem::path &checkedIni)
     {
         result.gameFolder = game;
+        result.folders.push_back(game);
         top = listed(game);
         findExe();
         findLoader();
-        findCopies();
-        checkCopies(checkedIni);
+        runTheLoader();
         checkWine();
+        checkName();
+        noteUnmeasuredBuild();
+        findCopies();
+        judgeCopies(checkedIni);
     }
 
   private:
+    struct Found {
+        VeltraneCopy copy;
+        std::string unreadable; ///< why it cannot be read at all, where that is so
+        std::size_t order = 0;  ///< its place among the loads
+    };
+
     void add(InstallSeverity severity, std::string title, std::string what, std::string evidence,
              std::string fix, std::filesystem::path file = {})
     {
@@ -267,6 +158,11 @@ class Reader {
     }
 
     std::string shown(const std::filesystem::path &file) const { return shownIn(result.gameFolder, file); }
+
+    std::string shownFolder(const std::filesystem::path &folder) const
+    {
+        return folder == result.gameFolder ? "the game folder" : shown(folder) + "\\";
+    }
 
     void skipped(const tool::FolderEntry &entry, const std::string &what)
     {
@@ -288,14 +184,13 @@ class Reader {
             skipped(*exe, "the game");
             exe = nullptr;
         }
-        PeFile pe;
-        for (const tool::FolderEntry *program : programs) {
-            if (exe)
-                break;
-            const PeFile candidate = peOf(*program);
-            if (candidate.entryPoint == SupportedEntryPoint && candidate.is32Bit())
-                exe = program;
-        }
+        // Any executable with the supported header is the game under another name.
+        if (!exe || !isSupportedExe(*exe))
+            for (const tool::FolderEntry *program : programs)
+                if (isSupportedExe(*program)) {
+                    exe = program;
+                    break;
+                }
         if (!exe && !programs.empty())
             exe = programs.front();
         if (!exe) {
@@ -307,8 +202,10 @@ class Reader {
                     ", or in its scripts folder.");
             return;
         }
-        pe = peOf(*exe);
+        const ReadPe read = readPe(*exe);
+        const PeFile &pe = read.pe;
         result.exe = exe->path;
+        gameIs64Bit = pe.pe && pe.is64Bit();
         result.exeSupported = pe.pe && pe.is32Bit() && pe.entryPoint == SupportedEntryPoint;
         if (result.exeSupported)
             return;
@@ -321,245 +218,176 @@ class Reader {
                                    " of " + withThousands(SupportedExeBytes) +
                                    " bytes, 32-bit, entry point " + hex(SupportedEntryPoint);
         add(InstallSeverity::WillNotLoad, "Not the supported game executable",
-            pe.pe && pe.is64Bit()
-                ? "Veltrane is 32-bit: a 64-bit program cannot load it at all, so it never runs."
-                : "When the game starts, Veltrane shows the box \"This .exe is not supported.\" and then "
-                  "does "
-                  "nothing: the game runs as if it were not there.",
+            gameIs64Bit ? "Veltrane is 32-bit: a 64-bit program cannot load it at all, so it never runs."
+                        : "When the game starts, Veltrane shows the box \"This .exe is not supported.\" and then "
+                          "does nothing: the game runs as if it were not there.",
             found + "; Veltrane needs " + needed + ".",
             "use the game's version " + std::string(SupportedVersion) + " (" + SupportedExeName + " of " +
                 withThousands(SupportedExeBytes) + " bytes); another version or language will not do.",
             exe->path);
     }
 
+    std::string exeName() const
+    {
+        const std::string name = result.exe.empty() ? SupportedExeName : tool::displayPath(result.exe.filename());
+        return endsWith(lowerCase(name), ".exe") ? name.substr(0, name.size() - 4) : name;
+    }
+
     void findLoader()
     {
         std::vector<std::string> notLoaders;
-        std::filesystem::path wide;
-        for (const char *name : LoaderNames) {
-            const tool::FolderEntry *entry = named(top, std::string(name) + ".dll");
+        const tool::FolderEntry *found = nullptr;
+        ReadPe foundPe;
+        for (const std::string &name : loaderNames()) {
+            const tool::FolderEntry *entry = named(top, name + ".dll");
             if (!entry)
                 continue;
             if (entry->kind != tool::FolderEntry::Kind::File) {
                 skipped(*entry, "a plug-in loader");
                 continue;
             }
-            const PeFile pe = peOf(*entry);
-            const bool recognised = pe.pe && (pe.fileDescription.find("ASI Loader") != std::string::npos ||
-                                              std::find(pe.exports.begin(), pe.exports.end(),
-                                                        "IsUltimateASILoader") != pe.exports.end() ||
-                                              containsAny(*entry, LoaderTexts));
-            if (!recognised) {
-                notLoaders.push_back(entry->name);
-                continue;
-            }
-            if (pe.is32Bit() && pe.whole) {
-                if (result.loader.empty()) {
-                    result.loader = entry->path;
-                    loaderName = name;
-                }
-            } else if (wide.empty()) {
-                wide = entry->path;
-                wideWhy = pe.whole ? machineName(pe) : pe.problem;
-            }
-        }
-        readSettings();
-        if (!result.loader.empty())
-            return;
-        if (!wide.empty()) {
-            add(InstallSeverity::WillNotLoad, "The ASI loader is not a 32-bit DLL",
-                "The game is 32-bit and cannot use this loader, so no plug-in, Veltrane included, is loaded.",
-                "Found " + shown(wide) + ", an ASI loader: " + wideWhy + ".",
-                "replace it with the 32-bit (x86) build of the ASI loader, as dinput8.dll.", wide);
-            return;
-        }
-        std::string evidence =
-            "No ASI loader in " + tool::displayPath(result.gameFolder) +
-            " under any name the loader works under (such as dinput8.dll, d3d9.dll or dsound.dll).";
-        for (const std::string &name : notLoaders)
-            evidence += " " + name + " is there, but it is no ASI loader.";
-        add(InstallSeverity::WillNotLoad, "No ASI loader",
-            "Nothing loads .asi plug-ins into this game, so Veltrane never runs.", evidence,
-            "put the 32-bit ASI loader into the game folder as dinput8.dll.");
-    }
-
-    void readSettings()
-    {
-        if (!loaderName.empty())
-            readLoaderSettings(result.gameFolder / (loaderName + ".ini"), settings);
-        readLoaderSettings(result.gameFolder / "global.ini", settings);
-        for (const char *folder : {"scripts", "plugins"})
-            if (const tool::FolderEntry *entry = named(top, folder)) {
-                const std::vector<tool::FolderEntry> entries = listed(entry->path);
-                if (const tool::FolderEntry *ini = named(entries, "global.ini"))
-                    readLoaderSettings(ini->path, settings);
-            }
-    }
-
-    void findCopies()
-    {
-        for (const Place &place : searchedPlaces(result.gameFolder, top)) {
-            result.folders.push_back(place.folder);
-            const std::vector<tool::FolderEntry> entries = listed(place.folder);
-            for (const tool::FolderEntry &entry : entries) {
-                const std::string name = lower(entry.name);
-                if (!endsWith(name, ".asi"))
-                    continue;
-                const bool namedLikeIt = name.rfind("veltrane", 0) == 0;
-                if (entry.kind != tool::FolderEntry::Kind::File) {
-                    if (namedLikeIt)
-                        skipped(entry, "Veltrane");
+            ReadPe read = readPe(*entry);
+            std::optional<LoaderBuild> build = loaderBuildOf(read.pe, read.unreadable.empty() && carriesText(*entry, loader2016Texts()));
+            if (!build) {
+                // An unreadable file may be a loader all the same: its name is all there is.
+                if (read.unreadable.empty() && read.pe.pe && read.pe.whole) {
+                    notLoaders.push_back(entry->name);
                     continue;
                 }
-                VeltraneCopy copy;
-                copy.file = entry.path;
-                copy.shown = shown(entry.path);
-                copy.pe = peOf(entry);
-                const bool recognised =
-                    copy.pe.productName == "Veltrane" || (copy.pe.pe && containsAny(entry, ModuleTexts));
-                // A file cut short may have lost what would tell: its name is all there is.
-                if (!recognised && !(namedLikeIt && !(copy.pe.pe && copy.pe.whole)))
-                    continue;
-                copy.ini = place.folder / "Veltrane.ini";
-                const tool::FolderEntry *ini = named(entries, "Veltrane.ini");
-                copy.iniExists = ini && ini->kind == tool::FolderEntry::Kind::File;
-                if (ini)
-                    copy.ini = ini->path;
-                copy.loaded = loads(place, copy);
-                result.copies.push_back(std::move(copy));
+            }
+            // Of several, the one the game takes: a whole DLL of its width first.
+            const bool fits = read.pe.pe && read.pe.whole && read.pe.is64Bit() == gameIs64Bit;
+            if (!found || (fits && !(foundPe.pe.pe && foundPe.pe.whole && foundPe.pe.is64Bit() == gameIs64Bit))) {
+                found = entry;
+                foundPe = read;
+                result.build = build;
             }
         }
+        if (!found) {
+            std::string evidence = "No ASI loader in " + tool::displayPath(result.gameFolder) +
+                                   " under any name the loader works under (such as dinput8.dll, d3d9.dll or "
+                                   "dsound.dll).";
+            for (const std::string &name : notLoaders)
+                evidence += " " + name + " is there, but it is no ASI loader.";
+            add(InstallSeverity::WillNotLoad, "No ASI loader",
+                "Nothing loads .asi plug-ins into this game, so Veltrane never runs.", evidence,
+                "put the 32-bit ASI loader into the game folder as dinput8.dll.");
+            return;
+        }
+        result.loader = found->path;
+        loaderName = found->name.substr(0, found->name.size() - 4);
+        const PeFile &pe = foundPe.pe;
+        if (!foundPe.unreadable.empty()) {
+            add(InstallSeverity::WillNotLoad, "The ASI loader cannot be read",
+                "Windows cannot load a DLL it may not read, so no plug-in, Veltrane included, is loaded.",
+                found->name + " cannot be read: " + foundPe.unreadable + ".",
+                "give your user permission to read " + found->name + " (its Properties, Security), or put the "
+                "loader there again.",
+                found->path);
+            return;
+        }
+        if (!pe.pe || !pe.whole) {
+            add(InstallSeverity::WillNotLoad, "The ASI loader is damaged",
+                "Windows refuses a DLL that is cut short or no DLL at all, so no plug-in, Veltrane included, is "
+                "loaded.",
+                found->name + ", " + withThousands(pe.size) + " bytes: " + pe.problem + ".",
+                "put the ASI loader there again from its download (an antivirus or a broken download may have "
+                "cut it).",
+                found->path);
+            return;
+        }
+        if (pe.is64Bit() != gameIs64Bit) {
+            add(InstallSeverity::WillNotLoad, std::string("The ASI loader is ") + machineName(pe),
+                std::string("The game is ") + (gameIs64Bit ? "64-bit" : "32-bit") +
+                    " and cannot use this loader, so no plug-in, Veltrane included, is loaded.",
+                found->name + " is an ASI loader built " + machineName(pe) + ".",
+                std::string("replace it with the ") + (gameIs64Bit ? "64-bit (x64)" : "32-bit (x86)") +
+                    " build of the ASI loader.",
+                found->path);
+            return;
+        }
+        usable = true;
     }
 
-    // Whether the loader, as set, would load a copy from its place.
-    bool loads(const Place &place, VeltraneCopy &copy)
+    void runTheLoader()
     {
-        if (!copy.pe.pe || !copy.pe.whole) {
-            add(InstallSeverity::WillNotLoad, "A damaged Veltrane.asi",
-                "This copy cannot be loaded: Windows refuses a DLL that is cut short.",
-                copy.shown + ": " + withThousands(copy.pe.size) + " bytes; " + copy.pe.problem + ".",
-                "download Veltrane again and put its Veltrane.asi in place of this one (an antivirus or a "
-                "broken "
-                "download may have cut it).",
-                copy.file);
-            return false;
-        }
-        if (!copy.pe.is32Bit() || !copy.pe.dll) {
-            add(InstallSeverity::WillNotLoad, "Not the 32-bit Veltrane.asi",
-                "The game is 32-bit: it cannot load this copy, so it never runs.",
-                copy.shown + " is " + (copy.pe.dll ? "a " + machineName(copy.pe) + " DLL" : "no DLL") + ".",
-                "download Veltrane again and use the Veltrane.asi of its release (32-bit).", copy.file);
-            return false;
-        }
-        if (place.kind == Place::Kind::Game && settings.get("LoadFromScriptsOnly", 0) == 1) {
-            add(InstallSeverity::WillNotLoad, "The loader does not look in the game folder",
-                "The loader loads plug-ins from scripts\\ and plugins\\ only, so " + copy.shown +
-                    " never runs.",
-                "LoadFromScriptsOnly=1 in " + shown(settings.source("LoadFromScriptsOnly")) + ".",
-                "move Veltrane.asi and Veltrane.ini into the scripts folder, or set LoadFromScriptsOnly=0 "
-                "in " +
-                    shown(settings.source("LoadFromScriptsOnly")) + ".",
-                copy.file);
-            return false;
-        }
-        if (place.kind == Place::Kind::TooDeep && settings.get("LoadRecursively", 0) != 1) {
-            add(InstallSeverity::WillNotLoad, "Veltrane lies too deep",
-                "The loader looks in scripts\\ and plugins\\ and their direct subfolders only, so " +
-                    copy.shown + " never runs.",
-                copy.shown + " is two folders down.",
-                "move Veltrane.asi and Veltrane.ini into " + shown(place.folder.parent_path().parent_path()) +
-                    ".",
-                copy.file);
-            return false;
-        }
-        return true;
-    }
-
-    void checkCopies(const std::filesystem::path &checkedIni)
-    {
-        if (result.copies.empty()) {
-            add(InstallSeverity::WillNotLoad, "No Veltrane.asi",
-                "Without the module nothing happens in the game; an antivirus may have removed it.",
-                "No Veltrane module among the .asi files of " + tool::displayPath(result.gameFolder) +
-                    ", scripts\\, plugins\\ and their subfolders.",
-                "download Veltrane again, put Veltrane.asi into the scripts folder, and let the antivirus "
-                "keep it.");
-            return;
-        }
-        if (settings.get("LoadPlugins", 1) == 0 && !result.loader.empty()) {
-            for (VeltraneCopy &copy : result.copies)
-                copy.loaded = false;
-            add(InstallSeverity::WillNotLoad, "The loader is set to load no plug-ins",
-                "The loader is there but loads nothing, so Veltrane never runs.",
-                "LoadPlugins=0 in " + shown(settings.source("LoadPlugins")) + ".",
-                "set LoadPlugins=1 in " + shown(settings.source("LoadPlugins")) + ".",
-                settings.source("LoadPlugins"));
-            return;
-        }
-        std::vector<const VeltraneCopy *> loaded;
-        for (const VeltraneCopy &copy : result.copies)
-            if (copy.loaded)
-                loaded.push_back(&copy);
-        if (loaded.empty())
-            return;
-        // The copy to keep: the one that reads the file checked, else one with
-        // its Veltrane.ini beside it (the settings the player set), and of
-        // copies alike the one under the release's own name.
-        const auto worth = [&](const VeltraneCopy *copy) {
-            return (!checkedIni.empty() && samePath(copy->ini, checkedIni) ? 4 : 0) +
-                   (copy->iniExists ? 2 : 0) +
-                   (lower(tool::displayPath(copy->file.filename())) == "veltrane.asi" ? 1 : 0);
+        // With no loader that works, the copies are judged as the loader
+        // players download today would load them: what they would do once it is there.
+        LoaderSetup setup;
+        setup.game = result.gameFolder;
+        setup.top = top;
+        setup.build = result.build.value_or(LoaderBuild::Current);
+        setup.is64Bit = gameIs64Bit;
+        setup.exeName = exeName();
+        setup.loaderName = usable ? loaderName : acceptedNames(setup.build, gameIs64Bit).front();
+        const bool game64 = gameIs64Bit;
+        setup.loadable = [game64](const tool::FolderEntry &entry) {
+            if (entry.kind != tool::FolderEntry::Kind::File)
+                return false;
+            const PeFile pe = readPe(entry).pe;
+            return pe.pe && pe.whole && pe.dll && pe.is64Bit() == game64;
         };
-        const VeltraneCopy *keep = loaded.front();
-        for (const VeltraneCopy *copy : loaded)
-            if (worth(copy) > worth(keep))
-                keep = copy;
-        result.iniRead = keep->ini;
-        if (loaded.size() > 1) {
-            std::string names;
-            for (const VeltraneCopy *copy : loaded)
-                names += (names.empty() ? "" : ", ") + copy->shown;
-            const bool runs = result.exeSupported && !result.loader.empty();
-            add(InstallSeverity::Misleads,
-                "Veltrane is " + std::string(runs ? "" : "set to be ") + "loaded " +
-                    std::to_string(loaded.size()) + " times",
-                std::string(runs ? "Each" : "Once Veltrane runs, each") +
-                    " copy runs its own hotkeys, so every hotkey acts once per copy: a switch such as Rain "
-                    "turns on and straight off again, which looks as if the keys did nothing.",
-                "Copies the loader " + std::string(runs ? "loads" : "would load") + ": " + names + ".",
-                "keep one: delete every copy but " + keep->shown + " (or move them out of the game folder).",
-                (keep == loaded.front() ? loaded[1] : loaded.front())->file);
+        run = runLoader(setup);
+        if (run.endsGame) {
+            // What it would load under a name it works under, for the copies' sake.
+            setup.loaderName = acceptedNames(setup.build, gameIs64Bit).front();
+            run = runLoader(setup);
+            run.endsGame = true;
         }
-        bool read = checkedIni.empty();
-        for (const VeltraneCopy *copy : loaded)
-            read = read || samePath(copy->ini, checkedIni);
-        if (!read)
-            add(InstallSeverity::Misleads, "No copy of Veltrane reads this file",
-                "Veltrane reads the Veltrane.ini beside it, not this one: what this file sets does nothing.",
-                keep->shown + " reads " + shown(keep->ini) + ", not " + shown(checkedIni) + ".",
-                "make your changes in " + shown(keep->ini) + " (or move this file there).", checkedIni);
-        for (const VeltraneCopy *copy : loaded)
-            if (!copy->iniExists && (read && !samePath(copy->ini, checkedIni)))
-                add(InstallSeverity::Note, "A copy without its Veltrane.ini",
-                    copy->shown + " runs on every default setting.",
-                    "No Veltrane.ini beside " + copy->shown + ".",
-                    "put a Veltrane.ini beside it if it is to use other settings.", copy->file);
+        for (const std::filesystem::path &folder : run.searched)
+            result.folders.push_back(folder);
+        for (const std::filesystem::path &file : run.settingsFiles)
+            result.folders.push_back(file);
+    }
+
+    void noteUnmeasuredBuild()
+    {
+        if (!usable || !result.build)
+            return;
+        if (*result.build == LoaderBuild::Versioned)
+            add(InstallSeverity::Note, "A loader build whose rules were not measured",
+                "This check says what the loader does by the rules of its newest build; " + loaderName +
+                    ".dll may search other folders or read other settings.",
+                loaderName + ".dll carries a version resource but no IsUltimateASILoader export: " +
+                    buildName(*result.build) + ".",
+                "if Veltrane does not load as this check says, replace the loader with its newest build.",
+                result.loader);
+    }
+
+    // Under a name its build refuses, the loader ends the game (once Wine gives it the game at all).
+    void checkName()
+    {
+        if (!usable || !run.endsGame)
+            return;
+        usable = false;
+        const LoaderBuild build = result.build.value_or(LoaderBuild::Current);
+        const std::vector<std::string> names = acceptedNames(build, gameIs64Bit);
+        const std::string rename =
+            std::find(names.begin(), names.end(), "dinput8") != names.end() ? "dinput8" : names.front();
+        add(InstallSeverity::WillNotLoad, "The loader does not work as " + loaderName + ".dll",
+            "Under this name the loader shows \"This library isn't supported.\" as the game starts, and the "
+            "game ends: nothing is loaded.",
+            loaderName + ".dll is " + buildName(build) + " of the ASI loader, which works only as " +
+                dllNames(names) + ".",
+            "rename " + loaderName + ".dll to " + rename + ".dll.", result.loader);
     }
 
     void checkWine()
     {
-        if (result.loader.empty())
+        if (!usable)
             return;
-        const std::string exe =
-            result.exe.empty() ? SupportedExeName : tool::displayPath(result.exe.filename());
+        const std::string exe = tool::displayPath(result.exe.empty() ? std::filesystem::path(SupportedExeName)
+                                                                     : result.exe.filename());
         std::optional<std::string> override;
         std::string where;
+        bool known = false; // the game's own environment or the files say so for certain
         if (wine.underWine) {
             if (wine.environment)
                 if ((override = environmentOverride(*wine.environment, loaderName)))
-                    where = "WINEDLLOVERRIDES";
+                    where = wine.environmentIsTheGames ? "The game's WINEDLLOVERRIDES" : "WINEDLLOVERRIDES";
             if (!override && wine.registry && (override = wine.registry(exe, loaderName)))
-                where = "the registry's DllOverrides";
+                where = "The registry's DllOverrides";
+            known = wine.environmentIsTheGames;
         } else {
             const std::string path = tool::displayPath(result.gameFolder);
             const std::size_t drive = path.find("drive_c");
@@ -581,26 +409,342 @@ class Reader {
         if (override && loadsNativeFirst(*override))
             return;
         const std::string dll = loaderName + ".dll";
-        add(InstallSeverity::WillNotLoad, "Wine loads its own " + dll,
-            "Wine (or Proton) uses its own " + dll +
-                " in place of the loader's unless told otherwise, so the "
-                "loader, and Veltrane with it, never runs.",
-            override
-                ? where + " sets " + loaderName + " to \"" + *override + "\", which loads Wine's own first."
-                : "No DLL override for " + loaderName + " in the environment or the prefix's registry.",
-            "add the launch option WINEDLLOVERRIDES=\"" + loaderName +
-                "=n,b\" %command% (Steam: the game's Properties, Launch Options), or in winecfg's Libraries "
-                "add " +
-                loaderName + " as \"native, builtin\".",
+        const std::string fix = "add the launch option WINEDLLOVERRIDES=\"" + loaderName +
+                                "=n,b\" %command% (Steam: the game's Properties, Launch Options), or in winecfg's "
+                                "Libraries add " +
+                                loaderName + " as \"native, builtin\".";
+        if (override || known) {
+            usable = false;
+            add(InstallSeverity::WillNotLoad, "Wine loads its own " + dll,
+                "Wine (or Proton) uses its own " + dll +
+                    " in place of the loader's unless told otherwise, so the loader, and Veltrane with it, never "
+                    "runs.",
+                override ? where + " sets " + loaderName + " to \"" + *override + "\", which loads Wine's own first."
+                         : "The game starts with no DLL override for " + loaderName + ".",
+                fix, result.loader);
+            return;
+        }
+        // A launch option (Steam, Lutris) lives where no file here tells.
+        add(InstallSeverity::Misleads, "Check that Wine uses the loader",
+            "Under Wine (or Proton) the game gets Wine's own " + dll +
+                " unless it starts with an override for it; nothing here sets one, but the game's launch options "
+                "may.",
+            "No DLL override for " + loaderName + " in this program's environment or the prefix's registry.",
+            "check the game's launch options for WINEDLLOVERRIDES=\"" + loaderName + "=n,b\" %command%; if it is "
+            "not there, " + fix,
             result.loader);
+    }
+
+    // A Veltrane copy among the .asi files of folder, each read once.
+    void copiesIn(const std::filesystem::path &folder)
+    {
+        if (!lookedIn.insert(folder).second)
+            return;
+        const std::vector<tool::FolderEntry> entries = listed(folder);
+        for (const tool::FolderEntry &entry : entries) {
+            const std::string name = lowerCase(entry.name);
+            if (!endsWith(name, ".asi"))
+                continue;
+            const bool namedLikeIt = name.rfind("veltrane", 0) == 0;
+            if (entry.kind != tool::FolderEntry::Kind::File) {
+                if (namedLikeIt)
+                    skipped(entry, "Veltrane");
+                continue;
+            }
+            const std::optional<std::string> identity = tool::fileIdentity(entry.path);
+            if (identity && !identities.insert(*identity).second)
+                continue; // one file, however many names reach it
+            const ReadPe read = readPe(entry);
+            const bool recognised = read.pe.productName == "Veltrane" ||
+                                    (read.pe.pe && read.pe.productName.empty() && carriesText(entry, ModuleTexts));
+            // A file cut short may have lost what would tell: its name is all there is.
+            if (!recognised && !(namedLikeIt && !(read.pe.pe && read.pe.whole)))
+                continue;
+            VeltraneCopy copy;
+            copy.file = entry.path;
+            copy.shown = shown(entry.path);
+            copy.pe = read.pe;
+            found.push_back({std::move(copy), read.unreadable});
+        }
+    }
+
+    void findCopies()
+    {
+        // Where any build looks, and one level below scripts\, plugins\ and update\.
+        copiesIn(result.gameFolder);
+        for (const char *name : {"scripts", "plugins", "update", "modloader"})
+            if (const tool::FolderEntry *folder = named(top, name);
+                folder && folder->kind == tool::FolderEntry::Kind::Folder) {
+                copiesIn(folder->path);
+                for (const tool::FolderEntry &sub : listed(folder->path))
+                    if (sub.kind == tool::FolderEntry::Kind::Folder)
+                        copiesIn(sub.path);
+            }
+        for (const std::filesystem::path &folder : run.searched)
+            copiesIn(folder);
+        if (found.empty())
+            copiesDeeper();
+        for (const std::filesystem::path &folder : lookedIn)
+            if (std::find(result.folders.begin(), result.folders.end(), folder) == result.folders.end())
+                result.folders.push_back(folder);
+        for (Found &candidate : found)
+            place(candidate);
+        std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
+            return a.order < b.order;
+        });
+        for (Found &candidate : found)
+            result.copies.push_back(std::move(candidate.copy));
+        if (usable)
+            result.loads = run.loads;
+        result.loaderWorks = usable;
+    }
+
+    // Copies a player put too deep, when none is where a loader looks.
+    void copiesDeeper()
+    {
+        std::size_t looked = 0;
+        for (const char *name : {"scripts", "plugins", "update"})
+            if (const tool::FolderEntry *folder = named(top, name);
+                folder && folder->kind == tool::FolderEntry::Kind::Folder)
+                for (const tool::FolderEntry &sub : listed(folder->path))
+                    if (sub.kind == tool::FolderEntry::Kind::Folder)
+                        for (const tool::FolderEntry &deeper : listed(sub.path))
+                            if (deeper.kind == tool::FolderEntry::Kind::Folder && looked++ < DeepFoldersLooked)
+                                copiesIn(deeper.path);
+    }
+
+    std::filesystem::path iniBeside(const std::filesystem::path &file, bool &exists) const
+    {
+        const std::vector<tool::FolderEntry> entries = listed(file.parent_path());
+        const tool::FolderEntry *ini = named(entries, "Veltrane.ini");
+        exists = ini && ini->kind == tool::FolderEntry::Kind::File;
+        return ini ? ini->path : file.parent_path() / "Veltrane.ini";
+    }
+
+    // Whether and why a copy loads, by what the loader did with its file.
+    void place(Found &candidate)
+    {
+        VeltraneCopy &copy = candidate.copy;
+        const auto same = [](const std::filesystem::path &a, const std::filesystem::path &b) {
+            return a == b;
+        };
+        for (std::size_t i = 0; i < run.loads.size(); ++i)
+            if (same(run.loads[i].loaded, copy.file)) {
+                copy.loaded = true;
+                candidate.order = i;
+                copy.ini = iniBeside(copy.file, copy.iniExists);
+                return;
+            }
+        candidate.order = run.loads.size() + 1;
+        copy.ini = iniBeside(copy.file, copy.iniExists);
+        const std::string file = copy.shown;
+        for (const PluginLoad &load : run.loads)
+            if (same(load.listed, copy.file)) {
+                copy.notLoaded = "the loader loads it by its name alone, and Windows finds " + shown(load.loaded) +
+                                 " of the same name first";
+                return;
+            }
+        for (const PluginSkipped &skip : run.skipped) {
+            if (!same(skip.listed, copy.file))
+                continue;
+            switch (skip.why) {
+            case PluginSkipped::Why::Excluded:
+                copy.notLoaded = "its name is under [excludes] in " + shown(run.settings.excludedFrom);
+                break;
+            case PluginSkipped::Why::SameName:
+                copy.notLoaded = "the loader loads it by its name alone, and " + shown(skip.other) +
+                                 " of the same name is loaded already";
+                break;
+            case PluginSkipped::Why::SameFile:
+                copy.notLoaded = "it is the same file as " + shown(skip.other) + ", loaded already";
+                break;
+            case PluginSkipped::Why::CannotLoad: copy.notLoaded = cannotLoad(candidate); break;
+            }
+            return;
+        }
+        const std::filesystem::path folder = copy.file.parent_path();
+        const bool searched = std::find(run.searched.begin(), run.searched.end(), folder) != run.searched.end();
+        if (searched) // listed but neither loaded nor skipped: not a plug-in file to the loader
+            copy.notLoaded = cannotLoad(candidate);
+        else if (run.settings.loadPlugins.value == 0 && result.build)
+            copy.notLoaded = "LoadPlugins=0 in " + shown(run.settings.loadPlugins.from);
+        else if (folder == result.gameFolder && run.settings.scriptsOnly.value != 0)
+            copy.notLoaded = "LoadFromScriptsOnly=" + std::to_string(run.settings.scriptsOnly.value) + " in " +
+                             shown(run.settings.scriptsOnly.from) + ": the loader does not look in the game folder";
+        else
+            copy.notLoaded = "the loader does not look in " + shownFolder(folder);
+    }
+
+    std::string cannotLoad(const Found &candidate) const
+    {
+        const PeFile &pe = candidate.copy.pe;
+        if (!candidate.unreadable.empty())
+            return "it cannot be read: " + candidate.unreadable;
+        if (!pe.pe || !pe.whole)
+            return pe.problem;
+        if (!pe.dll)
+            return "it is a program, not a DLL";
+        return "it is a " + machineName(pe) + " DLL, and the game is " + (gameIs64Bit ? "64-bit" : "32-bit");
+    }
+
+    // The places the loader looks, by its rules, for a copy it does not find.
+    std::string searchedPlaces() const
+    {
+        const std::string exe = exeName();
+        if (result.build == LoaderBuild::Build2016)
+            return "the game folder, scripts\\, plugins\\, scripts\\" + exe + "\\ and plugins\\" + exe + "\\";
+        return "the game folder, scripts\\, plugins\\, update\\ and the folders directly in those three";
+    }
+
+    void judgeCopies(const std::filesystem::path &checkedIni)
+    {
+        if (result.copies.empty()) {
+            add(InstallSeverity::WillNotLoad, "No Veltrane.asi",
+                "Without Veltrane.asi nothing happens in the game; an antivirus may have removed it.",
+                "No Veltrane.asi in " + tool::displayPath(result.gameFolder) +
+                    ", its scripts and plugins folders or the folders in them.",
+                "download Veltrane again, put Veltrane.asi into the scripts folder, and let the antivirus "
+                "keep it.");
+            return;
+        }
+        std::vector<const VeltraneCopy *> loaded;
+        for (const VeltraneCopy &copy : result.copies)
+            if (copy.loaded)
+                loaded.push_back(&copy);
+        const std::string verb = usable ? "loads" : "would load";
+        if (loaded.empty()) {
+            whyNoneLoads();
+            return;
+        }
+        // The copy to keep: the one that reads the file checked, else one with
+        // its Veltrane.ini beside it (the settings the player set), and of
+        // copies alike the one under the release's own name.
+        const auto worth = [&](const VeltraneCopy *copy) {
+            return (!checkedIni.empty() && copy->ini == checkedIni ? 4 : 0) + (copy->iniExists ? 2 : 0) +
+                   (lowerCase(tool::displayPath(copy->file.filename())) == "veltrane.asi" ? 1 : 0);
+        };
+        const VeltraneCopy *keep = loaded.front();
+        for (const VeltraneCopy *copy : loaded)
+            if (worth(copy) > worth(keep))
+                keep = copy;
+        result.iniRead = keep->ini;
+        if (loaded.size() > 1) {
+            std::vector<std::string> names;
+            for (const VeltraneCopy *copy : loaded)
+                names.push_back(copy->shown);
+            add(InstallSeverity::Misleads,
+                usable ? "Veltrane will load " + timesWord(loaded.size())
+                       : "Veltrane would load " + timesWord(loaded.size()) + " once the loader works",
+                std::string(usable ? "Each" : "Once the loader works, each") +
+                    " copy runs its own hotkeys, so every hotkey acts once per copy: Rain turns on and straight "
+                    "off again, which looks as if the keys did nothing.",
+                "The loader " + verb + " " + joined(names, " and ") + ".",
+                "keep " + keep->shown + " and delete the other copies (or move them out of the game folder).",
+                (keep == loaded.front() ? loaded[1] : loaded.front())->file);
+        }
+        bool read = checkedIni.empty();
+        for (const VeltraneCopy *copy : loaded)
+            read = read || copy->ini == checkedIni;
+        if (!read)
+            add(InstallSeverity::Misleads, "No copy of Veltrane reads this file",
+                "Veltrane reads the Veltrane.ini beside the copy that loads, not this one: what this file sets "
+                "does nothing.",
+                keep->shown + " reads " + shown(keep->ini) + ", not " + shown(checkedIni) + ".",
+                "make your changes in " + shown(keep->ini) + " (or move this file there).", checkedIni);
+        for (const VeltraneCopy *copy : loaded)
+            if (!copy->iniExists && read && copy->ini != checkedIni)
+                add(InstallSeverity::Note, "A copy without its Veltrane.ini",
+                    copy->shown + " runs on every default setting.", "No Veltrane.ini beside " + copy->shown + ".",
+                    "put a Veltrane.ini beside it if it is to use other settings.", copy->file);
+        // A copy left out is worth a note; with a Veltrane.ini of its own that
+        // no loaded copy reads, a player may well be editing that one.
+        for (const VeltraneCopy &copy : result.copies) {
+            if (copy.loaded)
+                continue;
+            const bool ownIni = copy.iniExists && std::none_of(loaded.begin(), loaded.end(), [&](const VeltraneCopy *runs) {
+                return runs->ini == copy.ini;
+            });
+            add(ownIni ? InstallSeverity::Misleads : InstallSeverity::Note, "A copy that does not load: " + copy.shown,
+                "The loader leaves it out: " +
+                    (ownIni ? "the Veltrane.ini beside it, " + shown(copy.ini) + ", changes nothing"
+                            : std::string("it changes nothing")) +
+                    (loaded.size() == 1 ? ", and only " + keep->shown + " runs." : std::string(".")),
+                copy.shown + " does not load: " + copy.notLoaded + ".",
+                ownIni ? "make your changes in " + shown(keep->ini) + ", and delete " + copy.shown +
+                             " with its Veltrane.ini (or move them out of the game folder)."
+                       : "delete it, or move it out of the game folder, so that no one edits the wrong Veltrane.ini.",
+                copy.file);
+        }
+    }
+
+    // No copy loads: the reason of the copy most like the release's.
+    void whyNoneLoads()
+    {
+        const VeltraneCopy *copy = &result.copies.front();
+        for (const VeltraneCopy &candidate : result.copies)
+            if (lowerCase(tool::displayPath(candidate.file.filename())) == "veltrane.asi") {
+                copy = &candidate;
+                break;
+            }
+        const PeFile &pe = copy->pe;
+        const std::string evidence = copy->shown + " does not load: " + copy->notLoaded + ".";
+        if (copy->notLoaded.rfind("it cannot be read", 0) == 0) {
+            add(InstallSeverity::WillNotLoad, "Veltrane.asi cannot be read",
+                "Windows cannot load a file it may not read, so Veltrane never runs.", evidence,
+                "give your user permission to read " + copy->shown + " (its Properties, Security), or put it "
+                "there again from the download.",
+                copy->file);
+        } else if (!pe.pe || !pe.whole) {
+            add(InstallSeverity::WillNotLoad, pe.pe || pe.size > 0 ? "A damaged Veltrane.asi" : "An empty Veltrane.asi",
+                "Windows refuses a DLL that is cut short or no DLL at all, so Veltrane never runs.",
+                copy->shown + ", " + withThousands(pe.size) + " bytes: " + pe.problem + ".",
+                "download Veltrane again and put its Veltrane.asi in place of this one (an antivirus or a broken "
+                "download may have cut it).",
+                copy->file);
+        } else if (!pe.dll || pe.is64Bit() != gameIs64Bit) {
+            add(InstallSeverity::WillNotLoad, "Not the 32-bit Veltrane.asi",
+                "The game is 32-bit: it cannot load this copy, so it never runs.", evidence,
+                "download Veltrane again and use the Veltrane.asi of its release (32-bit).", copy->file);
+        } else if (copy->notLoaded.rfind("LoadPlugins=0", 0) == 0) {
+            add(InstallSeverity::WillNotLoad, "The loader is set to load no plug-ins",
+                "The loader is there but loads nothing from this folder, so Veltrane never runs.", evidence,
+                "set LoadPlugins=1 in " + shown(run.settings.loadPlugins.from) + ".",
+                run.settings.loadPlugins.from);
+        } else if (copy->notLoaded.rfind("LoadFromScriptsOnly", 0) == 0) {
+            add(InstallSeverity::WillNotLoad, "The loader does not look in the game folder",
+                "The loader loads plug-ins from its plug-in folders only, so " + copy->shown + " never runs.",
+                evidence,
+                "move Veltrane.asi and Veltrane.ini into the scripts folder, or set LoadFromScriptsOnly=0 in " +
+                    shown(run.settings.scriptsOnly.from) + ".",
+                copy->file);
+        } else if (copy->notLoaded.rfind("its name is under [excludes]", 0) == 0) {
+            add(InstallSeverity::WillNotLoad, "The loader is set to skip Veltrane",
+                "The loader's settings for this game name Veltrane.asi as a file to leave out, so it never runs.",
+                evidence, "remove the line " + tool::displayPath(copy->file.filename()) + " under [excludes] in " +
+                              shown(run.settings.excludedFrom) + ".",
+                run.settings.excludedFrom);
+        } else {
+            const bool deep = copy->file.parent_path().parent_path().parent_path() != result.gameFolder &&
+                              copy->file.parent_path().parent_path() != result.gameFolder &&
+                              copy->file.parent_path() != result.gameFolder;
+            add(InstallSeverity::WillNotLoad,
+                deep ? "Veltrane lies too deep" : "Veltrane is in a folder the loader does not search",
+                "The loader" + std::string(result.build ? " (" + buildName(*result.build) + ")" : "") +
+                    " looks for plug-ins in " + searchedPlaces() + " only, so " + copy->shown + " never runs.",
+                evidence, "move Veltrane.asi and Veltrane.ini into the scripts folder.", copy->file);
+        }
     }
 
     Installation &result;
     const WineFacts &wine;
     std::vector<tool::FolderEntry> top;
-    LoaderSettings settings;
     std::string loaderName;
-    std::string wideWhy;
+    bool gameIs64Bit = false;
+    bool usable = false; ///< a loader is there that the game gets and that works under its name
+    LoaderRun run;
+    std::vector<Found> found;
+    std::set<std::filesystem::path> lookedIn;
+    std::set<std::string> identities;
 };
 
 } // namespace
@@ -611,14 +755,11 @@ std::size_t Installation::loadedCopies() const
         std::count_if(copies.begin(), copies.end(), [](const VeltraneCopy &copy) { return copy.loaded; }));
 }
 
-WineFacts systemWine()
+bool Installation::checkedFileUnread() const
 {
-    WineFacts facts;
-    facts.underWine = tool::runningUnderWine();
-    if (facts.underWine)
-        facts.environment = tool::environmentVariable("WINEDLLOVERRIDES");
-    facts.registry = tool::wineRegistryOverride;
-    return facts;
+    return std::any_of(findings.begin(), findings.end(), [](const InstallFinding &finding) {
+        return finding.title == "No copy of Veltrane reads this file";
+    });
 }
 
 Installation readInstallation(const std::filesystem::path &start, const std::filesystem::path &checkedIni,
@@ -631,17 +772,18 @@ Installation readInstallation(const std::filesystem::path &start, const std::fil
         given = given.parent_path();
     const bool folder = tool::examinePath(given).kind == tool::PathTarget::Kind::Folder;
     const std::filesystem::path looked = folder ? given : given.parent_path();
-    result.folders.push_back(looked);
     const std::optional<std::filesystem::path> game = gameFolderOf(looked);
     if (!game) {
         result.gameFolder = looked;
+        result.folders.push_back(looked);
         result.findings.push_back(
             {InstallSeverity::Note,
              "No game here",
              "This checks the file alone: whether Veltrane reads it depends on where Veltrane.asi lies.",
              tool::displayPath(looked) + " holds no game executable and no ASI loader, and is no scripts or "
                                          "plugins folder of a game.",
-             "to check the installation, check the Veltrane.ini in the game's folder or its scripts folder.",
+             "to check the installation, check the Veltrane.ini beside Veltrane.asi in the game's folder or its "
+             "scripts folder.",
              {}});
         return result;
     }
@@ -669,129 +811,30 @@ std::filesystem::path iniInFolder(const std::filesystem::path &folder)
 
 std::string installationStamp(const Installation &installation)
 {
-    // Programs, DLLs and plug-ins by size; of the INIs, the loader's settings
-    // by size and the others (Veltrane's) by name alone, as only their
-    // presence counts; folders by name, as a new one may hold a copy.
-    const auto bySize = [](const std::string &name) {
-        if (endsWith(name, ".exe") || endsWith(name, ".dll") || endsWith(name, ".asi") ||
-            name == "global.ini")
-            return true;
-        return std::any_of(LoaderNames.begin(), LoaderNames.end(),
-                           [&](const char *loader) { return name == lower(loader) + ".ini"; });
-    };
+    // Programs, DLLs and plug-ins by size; the loader's settings files by
+    // their bytes (small, and a changed value changes the verdict);
+    // Veltrane's INIs by name alone, as only their presence counts; folders
+    // by name, as a new one may hold a copy.
     std::string stamp;
-    for (const std::filesystem::path &folder : installation.folders) {
-        stamp += tool::displayPath(folder) + '\n';
-        for (const tool::FolderEntry &entry : listed(folder)) {
-            const std::string name = lower(entry.name);
+    for (const std::filesystem::path &place : installation.folders) {
+        stamp += tool::displayPath(place) + '\n';
+        if (endsWith(lowerCase(tool::displayPath(place.filename())), ".ini")) {
+            std::string bytes, why;
+            if (tool::readFileAt(place, 0, 1u << 20, bytes, why))
+                stamp += bytes + '\n';
+            continue;
+        }
+        for (const tool::FolderEntry &entry : listed(place)) {
+            const std::string name = lowerCase(entry.name);
             if (entry.kind != tool::FolderEntry::Kind::File)
                 stamp += name + (entry.kind == tool::FolderEntry::Kind::Folder ? " folder\n" : " other\n");
-            else if (bySize(name))
+            else if (endsWith(name, ".exe") || endsWith(name, ".dll") || endsWith(name, ".asi"))
                 stamp += name + ' ' + std::to_string(entry.size) + '\n';
             else if (endsWith(name, ".ini"))
                 stamp += name + '\n';
         }
     }
     return stamp;
-}
-
-std::string installationLine(const Installation &installation)
-{
-    switch (installation.state) {
-    case InstallState::NoGame: return "No game in this folder: the file is checked alone.";
-    case InstallState::WillNotLoad: {
-        std::string title = installation.findings.front().title;
-        if (title.rfind("Veltrane", 0) != 0 && title.rfind("Wine", 0) != 0)
-            title[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[0])));
-        return "Veltrane will not load in this game: " + title + ".";
-    }
-    case InstallState::LoadsMoreThanOnce:
-        return "Veltrane loads " + std::to_string(installation.loadedCopies()) +
-               " times in this game: every hotkey acts once per copy.";
-    case InstallState::Loads: break;
-    }
-    const VeltraneCopy *copy = nullptr;
-    for (const VeltraneCopy &candidate : installation.copies)
-        if (candidate.loaded)
-            copy = &candidate;
-    std::string line = "Veltrane will load in this game: " + tool::displayPath(installation.exe.filename()) +
-                       " " + (installation.exeSupported ? std::string(SupportedVersion).substr(0, 3) : "") +
-                       ", loader " + tool::displayPath(installation.loader.filename());
-    if (copy)
-        line += ", " +
-                (!installation.checkedIni.empty() && samePath(copy->ini, installation.checkedIni)
-                     ? std::string("this file")
-                     : shownIn(installation.gameFolder, copy->ini)) +
-                " read by " + copy->shown;
-    return line + ".";
-}
-
-bool loadsNativeFirst(const std::string &value)
-{
-    const std::string first = lower(trimmed(value.substr(0, value.find(','))));
-    return first == "n" || first == "native";
-}
-
-std::optional<std::string> environmentOverride(const std::string &variable, const std::string &dll)
-{
-    std::size_t at = 0;
-    while (at <= variable.size()) {
-        std::size_t end = variable.find(';', at);
-        if (end == std::string::npos)
-            end = variable.size();
-        const std::string entry = variable.substr(at, end - at);
-        at = end + 1;
-        const std::size_t equals = entry.find('=');
-        const std::string names = entry.substr(0, equals);
-        const std::string value = equals == std::string::npos ? "" : entry.substr(equals + 1);
-        std::size_t from = 0;
-        while (from <= names.size()) {
-            std::size_t comma = names.find(',', from);
-            if (comma == std::string::npos)
-                comma = names.size();
-            std::string name = lower(trimmed(names.substr(from, comma - from)));
-            if (!name.empty() && name[0] == '*')
-                name.erase(0, 1);
-            if (name == lower(dll))
-                return value;
-            from = comma + 1;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> userRegOverride(const std::string &userReg, const std::string &exe,
-                                           const std::string &dll)
-{
-    const std::string perExe = "[software\\\\wine\\\\appdefaults\\\\" + lower(exe) + "\\\\dlloverrides]";
-    const std::string global = "[software\\\\wine\\\\dlloverrides]";
-    std::optional<std::string> own, prefix;
-    std::string section;
-    std::size_t at = 0;
-    while (at < userReg.size()) {
-        std::size_t end = userReg.find('\n', at);
-        if (end == std::string::npos)
-            end = userReg.size();
-        const std::string line = trimmed(userReg.substr(at, end - at));
-        at = end + 1;
-        if (!line.empty() && line[0] == '[') {
-            section = lower(line.substr(0, line.find(']') + 1));
-            continue;
-        }
-        if (section != perExe && section != global)
-            continue;
-        // "dinput8"="native,builtin", or "*dinput8"=...
-        const std::size_t equals = line.find("\"=\"");
-        if (line.size() < 5 || line[0] != '"' || equals == std::string::npos || line.back() != '"')
-            continue;
-        std::string name = lower(line.substr(1, equals - 1));
-        if (!name.empty() && name[0] == '*')
-            name.erase(0, 1);
-        if (name != lower(dll))
-            continue;
-        (section == perExe ? own : prefix) = line.substr(equals + 3, line.size() - equals - 4);
-    }
-    return own ? own : prefix;
 }
 
 } // namespace veltrane

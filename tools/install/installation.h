@@ -1,24 +1,27 @@
 // The installation around a Veltrane.ini, read from the files alone: the
 // game folder, its executable, the ASI loader and its settings, every copy
-// of Veltrane the loader would load and the file each copy reads. Each
-// reason Veltrane would not run, or would run otherwise than it seems, is a
-// finding in players' words, with what was found and the one fix.
+// of Veltrane the loader loads and the file each copy reads. Each reason
+// Veltrane would not load, or would run otherwise than it seems, is a
+// finding in players' words, with what was found and the one fix. What the
+// loader does is loader_rules' to say, by the build found; the words both
+// programs show for it are install_words'.
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/install/loader_rules.h"
 #include "tools/install/pe_file.h"
+#include "tools/install/wine_overrides.h"
 
 namespace veltrane {
 
 /// How much a finding about the installation matters.
 enum class InstallSeverity {
-    WillNotLoad, ///< Veltrane will not run in this game
-    Misleads,    ///< it runs, but not as the player expects
+    WillNotLoad, ///< Veltrane will not load in this game
+    Misleads,    ///< it loads, but not as the player expects
     Note,        ///< worth knowing; changes nothing
 };
 
@@ -35,24 +38,17 @@ struct InstallFinding {
 /// The installation as a whole, in one word.
 enum class InstallState { NoGame, Loads, WillNotLoad, LoadsMoreThanOnce };
 
-/// One copy of Veltrane in the folders a loader searches.
+/// One copy of Veltrane in or near the folders a loader searches.
 struct VeltraneCopy {
     std::filesystem::path file;
     std::string shown; ///< relative to the game folder, as Windows writes it: scripts\Veltrane.asi
     PeFile pe;
-    bool loaded = false;       ///< the loader, as set, would load it
+    /// The loader loads it (with no working loader: would load it, with one).
+    bool loaded = false;
+    std::string notLoaded;     ///< why it does not load, in players' words; empty when it does
     std::filesystem::path ini; ///< the Veltrane.ini it reads: the one beside it
     bool iniExists = false;
 };
-
-/// What the program knows of Wine around it; systemWine() asks the system.
-struct WineFacts {
-    bool underWine = false;                 ///< this program runs under Wine
-    std::optional<std::string> environment; ///< WINEDLLOVERRIDES, under Wine only
-    /// The registry's override for a DLL as an executable gets it, under Wine.
-    std::function<std::optional<std::string>(const std::string &exe, const std::string &dll)> registry;
-};
-WineFacts systemWine();
 
 /// Everything read, and what follows from it.
 struct Installation {
@@ -60,17 +56,22 @@ struct Installation {
     std::filesystem::path gameFolder; ///< where the game is, or the folder looked at when NoGame
     std::filesystem::path exe;        ///< empty when none was found
     bool exeSupported = false;
-    std::filesystem::path loader;         ///< the 32-bit ASI loader, empty when none
-    std::vector<VeltraneCopy> copies;     ///< every copy found, loaded or not
+    std::filesystem::path loader;       ///< the ASI loader, empty when none
+    std::optional<LoaderBuild> build;   ///< the loader's build, when there is one
+    bool loaderWorks = false;           ///< the loader is there and the game gets it
+    std::vector<PluginLoad> loads;      ///< every plug-in loaded, in order; none when the loader does not work
+    std::vector<VeltraneCopy> copies;   ///< every copy found: those that load first, in their order
     std::vector<InstallFinding> findings; ///< the most serious first
-    /// The INI a check of the game folder means: the one the loaded copy to
-    /// keep reads (the checked file's, else one that is there); empty when
-    /// no copy is loaded.
+    /// The INI a check of the game folder means: the one the copy to keep
+    /// reads (the checked file's, else one that is there); empty when no
+    /// copy loads.
     std::filesystem::path iniRead;
     std::filesystem::path checkedIni; ///< the file checked, when one was given
-    /// Every folder listed to read it: installationStamp looks at them again.
+    /// Every folder and settings file read: installationStamp looks at them again.
     std::vector<std::filesystem::path> folders;
     std::size_t loadedCopies() const;
+    /// True when a file was checked and no copy that loads reads it.
+    bool checkedFileUnread() const;
 };
 
 /// Reads the installation around start (a Veltrane.ini, a Veltrane.asi or a
@@ -89,19 +90,5 @@ std::filesystem::path iniInFolder(const std::filesystem::path &folder);
 /// an edit of a Veltrane.ini, is no change to it. Wine's registry is not
 /// looked at.
 std::string installationStamp(const Installation &installation);
-
-/// One sentence on whether Veltrane loads here, for the top of a report or window.
-std::string installationLine(const Installation &installation);
-
-/// True when the value of a Wine DLL override loads the DLL of the game
-/// folder before Wine's own ("native,builtin", "n,b", "native").
-bool loadsNativeFirst(const std::string &value);
-
-/// The override WINEDLLOVERRIDES gives dll ("dinput8,dsound=n,b;d3d9=b"), if any.
-std::optional<std::string> environmentOverride(const std::string &variable, const std::string &dll);
-
-/// The override user.reg's text gives dll for exe: its AppDefaults first.
-std::optional<std::string> userRegOverride(const std::string &userReg, const std::string &exe,
-                                           const std::string &dll);
 
 } // namespace veltrane

@@ -1,10 +1,12 @@
 #include "tools/settings/settings_text.h"
 
 #include <algorithm>
+#include <optional>
 #include <functional>
 
 #include "tools/ini/ini_text.h"
 #include "tools/ini/key_names.h"
+#include "tools/install/install_words.h"
 
 namespace veltrane {
 
@@ -354,10 +356,7 @@ std::string installationText(const Installation &installation)
         return {};
     std::string text;
     for (const InstallFinding &finding : installation.findings) {
-        const char *weight = finding.severity == InstallSeverity::WillNotLoad ? "Veltrane will not run: "
-                             : finding.severity == InstallSeverity::Misleads  ? "Not as it seems: "
-                                                                              : "Note: ";
-        text += weight + finding.title + "\r\n    " + finding.what + "\r\n    Found: " + finding.evidence +
+        text += severityWords(finding.severity) + finding.title + "\r\n    " + finding.what + "\r\n    Found: " + finding.evidence +
                 "\r\n    Fix: " + finding.fix + "\r\n";
     }
     return text;
@@ -382,7 +381,11 @@ std::string sentence(std::string reason)
     return reason;
 }
 
-std::string verdict(const SettingsModel &model)
+namespace {
+
+// What the file alone says, where it is no more than reads or refuses: a
+// file Veltrane does not find, a copy read in its place, one the window cannot edit.
+std::optional<std::string> fileOnlyVerdict(const SettingsModel &model)
 {
     const Analysis &analysis = model.analysis();
     const auto found = [&](FindingKind kind) {
@@ -398,32 +401,27 @@ std::string verdict(const SettingsModel &model)
     if (found(FindingKind::Utf16))
         return "Saved as UTF-16 (\"Unicode\"): this window cannot edit it. Save it as UTF-8 or ANSI in "
                "Notepad (Edit in Notepad, then File, Save As), and it opens here again by itself.";
-    if (model.refusesToLoad())
-        return "Veltrane will refuse to load this file: change or reset each unreadable value before saving.";
-    if (const std::size_t count = analysis.total())
-        return "Veltrane loads this file; " + std::to_string(count) +
-               (count == 1 ? " finding says" : " findings say") +
-               " where it will not do what the file seems to ask.";
-    return "Veltrane loads this file, and every line does what it seems.";
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string verdict(const SettingsModel &model)
+{
+    return verdict(model, Installation{});
 }
 
 std::string verdict(const SettingsModel &model, const Installation &installation)
 {
+    // A file the window cannot edit says so first; else where Veltrane will
+    // not load, nothing of the file reads as if it would.
+    const auto said = fileOnlyVerdict(model);
     const auto &findings = model.analysis().findings;
     const bool utf16 = std::any_of(findings.begin(), findings.end(),
                                    [](const Finding &finding) { return finding.kind == FindingKind::Utf16; });
-    // A file the window cannot edit says so first.
-    if (installation.state != InstallState::WillNotLoad || utf16)
-        return verdict(model);
-    std::string said =
-        "Veltrane will not run in this game (see the first finding), so this file does nothing yet.";
-    if (model.refusesToLoad())
-        return said + " Once it runs, it will refuse to load this file: change or reset each unreadable "
-                      "value first.";
-    if (const std::size_t count = model.analysis().total())
-        said += " Besides, " + std::to_string(count) + (count == 1 ? " finding says" : " findings say") +
-                " where the file will not do what it seems to ask.";
-    return said;
+    if (said && (utf16 || installation.state != InstallState::WillNotLoad))
+        return *said;
+    return fileVerdict(model.refusesToLoad(), model.analysis().total(), installation);
 }
 
 } // namespace veltrane

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "tools/install/install_words.h"
 #include "tools/settings/elevated_save.h"
 #include "tools/settings/key_capture.h"
 #include "tools/settings/settings_ids.h"

@@ -227,6 +227,11 @@ struct FolderEntry {
 /// in why, when the folder cannot be listed. Never throws but for memory.
 std::vector<FolderEntry> listFolder(const std::filesystem::path &folder, std::string &why);
 
+/// What tells one file from another however many names reach it (links,
+/// hard links, other spellings): device and inode, or the volume and file
+/// ID on Windows. Nothing when the file cannot be reached.
+std::optional<std::string> fileIdentity(const std::filesystem::path &path);
+
 /// Up to count bytes of the regular file at path from offset on (fewer at
 /// its end), never more: a 4 GB file costs what is asked. False, with the
 /// system's words in why, when it is no regular file or cannot be read.

@@ -372,6 +372,15 @@ std::vector<FolderEntry> listFolder(const std::filesystem::path &folder, std::st
     return entries;
 }
 
+std::optional<std::string> fileIdentity(const std::filesystem::path &path)
+{
+    struct stat named {};
+    if (stat(path.c_str(), &named) != 0)
+        return std::nullopt;
+    return std::to_string(static_cast<unsigned long long>(named.st_dev)) + ':' +
+           std::to_string(static_cast<unsigned long long>(named.st_ino));
+}
+
 bool readFileAt(const std::filesystem::path &path, std::uint64_t offset, std::size_t count,
                 std::string &bytes, std::string &why)
 {

@@ -685,6 +685,23 @@ std::vector<FolderEntry> listFolder(const std::filesystem::path &folder, std::st
     return entries;
 }
 
+std::optional<std::string> fileIdentity(const std::filesystem::path &path)
+{
+    // Attributes only, shared every way: a file another program holds open still tells its ID.
+    const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    if (!known)
+        return std::nullopt;
+    return std::to_string(info.dwVolumeSerialNumber) + ':' + std::to_string(info.nFileIndexHigh) + ':' +
+           std::to_string(info.nFileIndexLow);
+}
+
 bool readFileAt(const std::filesystem::path &path, std::uint64_t offset, std::size_t count,
                 std::string &bytes, std::string &why)
 {

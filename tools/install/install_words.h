@@ -1,0 +1,31 @@
+// The installation in the words both programs show: one set for the
+// installation (will load, will not load, will load twice) and one for the
+// file (reads it, refuses it), so that no line of the check or the window
+// says otherwise than another.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "tools/install/installation.h"
+
+namespace veltrane {
+
+/// What comes before a finding's title: "Veltrane will not load: ",
+/// "Not as it seems: " or "Note: ".
+std::string severityWords(InstallSeverity severity);
+
+/// "once", "twice", "3 times".
+std::string timesWord(std::size_t count);
+
+/// One sentence on whether Veltrane loads here: the top of a report or the
+/// window, and the check's last line.
+std::string installationLine(const Installation &installation);
+
+/// The sentence on the file checked, given what the file alone says (refuses:
+/// Veltrane refuses it; findings: how many findings of the file's) and the
+/// installation around it: never that Veltrane reads a file no copy reads,
+/// nor that every line does what it seems while Veltrane loads twice.
+std::string fileVerdict(bool refuses, std::size_t findings, const Installation &installation);
+
+} // namespace veltrane

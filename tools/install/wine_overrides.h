@@ -1,0 +1,38 @@
+// Whether Wine gives the game the ASI loader or its own DLL of that name:
+// Wine uses its own unless a DLL override puts the game folder's first. The
+// override comes from the game's environment (WINEDLLOVERRIDES, often a
+// launch option) or the prefix's registry, the executable's own key first.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace veltrane {
+
+/// What the program knows of Wine around it; systemWine() asks the system.
+struct WineFacts {
+    bool underWine = false;                 ///< this program runs under Wine
+    std::optional<std::string> environment; ///< WINEDLLOVERRIDES, under Wine only
+    /// True when environment is the game's own (a test laying out a launch);
+    /// the programs see only their own, which a launch option never reaches.
+    bool environmentIsTheGames = false;
+    /// The registry's override for a DLL as an executable gets it, under Wine.
+    std::function<std::optional<std::string>(const std::string &exe, const std::string &dll)> registry;
+};
+WineFacts systemWine();
+
+/// True when the value of a Wine DLL override loads the DLL of the game
+/// folder before Wine's own ("native,builtin", "n,b", "native").
+bool loadsNativeFirst(const std::string &value);
+
+/// The override WINEDLLOVERRIDES gives dll ("dinput8,dsound=n,b;d3d9=b"),
+/// read as Wine reads it: names in any letter case, with or without ".dll",
+/// the last entry naming the DLL winning.
+std::optional<std::string> environmentOverride(const std::string &variable, const std::string &dll);
+
+/// The override user.reg's text gives dll for exe: its AppDefaults first.
+std::optional<std::string> userRegOverride(const std::string &userReg, const std::string &exe,
+                                           const std::string &dll);
+
+} // namespace veltrane
