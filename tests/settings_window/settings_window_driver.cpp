@@ -591,7 +591,7 @@ void refusals(const fs::path &program, const fs::path &fixtures, const fs::path 
     check(!window.checked(IDC_MUSIC_LICENSED) && !window.checked(IDC_MUSIC_CANYON) &&
               !window.checked(IDC_MUSIC_NONE),
           "no music choice is shown for an unreadable one");
-    check(window.text(IDC_STATUS).find("refuse to load") != std::string::npos, window.text(IDC_STATUS));
+    check(window.text(IDC_STATUS).find("refuses this file") != std::string::npos, window.text(IDC_STATUS));
 
     window.click(IDC_SWITCH);
     window.click(IDOK);
@@ -942,7 +942,8 @@ void virtualStoreCopy(const fs::path &program, const fs::path &fixtures)
 }
 
 // The installation around the file: a game folder (headers made here, a
-// loader-like DLL) with two copies of Veltrane says so on the installation
+// loader-like DLL of the 2016 build, which loads a name once) with two
+// copies of Veltrane under two names says so on the installation
 // line and first in the findings, wherever the findings are broken again;
 // Show in Explorer is there for the copy; a copy put in or taken away while
 // the window is open is seen.
@@ -952,7 +953,7 @@ void twoCopies(const fs::path &program, const fs::path &fixtures, const fs::path
     const std::string module = veltrane::test::makePe({0x14C, true, 0x1000, "Veltrane", "", 0});
     makeGame(game);
     writeFile(game / L"Veltrane.asi", module);
-    writeFile(game / L"scripts" / L"Veltrane.asi", module);
+    writeFile(game / L"scripts" / L"Veltrane - Copy.asi", module);
     const fs::path ini = game / L"scripts" / L"Veltrane.ini";
     copyFixture(fixtures / "start.ini", ini);
     // Kept while the window is open, as it reads the installation again.
@@ -960,14 +961,17 @@ void twoCopies(const fs::path &program, const fs::path &fixtures, const fs::path
     Session window(program, ini);
     if (!window.opened("in a game folder"))
         return;
-    check(window.shows(IDC_INSTALLATION,
-                       "Veltrane loads 2 times in this game: every hotkey acts once per copy."),
-          "the installation line: " + window.text(IDC_INSTALLATION));
-    check(window.text(IDC_FINDINGS).rfind("Not as it seems: Veltrane is loaded 2 times", 0) == 0,
+    const std::string twice = "Veltrane will load twice in this game: every hotkey acts once per copy (see the "
+                              "first finding).";
+    check(window.shows(IDC_INSTALLATION, twice), "the installation line: " + window.text(IDC_INSTALLATION));
+    check(window.text(IDC_FINDINGS).rfind("Not as it seems: Veltrane will load twice", 0) == 0,
           "the two copies come first in the findings: " + window.text(IDC_FINDINGS));
-    check(window.text(IDC_FINDINGS).find("Copies the loader loads: Veltrane.asi, scripts\\Veltrane.asi.") !=
+    check(window.text(IDC_FINDINGS).find("The loader loads Veltrane.asi and scripts\\Veltrane - Copy.asi.") !=
               std::string::npos,
           "both copies named: " + window.text(IDC_FINDINGS));
+    // The line beside Save never reads as if all were well.
+    check(window.text(IDC_STATUS).find("But Veltrane will load twice in this game") != std::string::npos,
+          "the status line says so too: " + window.text(IDC_STATUS));
     const HWND show = GetDlgItem(window.dialog, IDC_SHOW_IN_FOLDER);
     check(IsWindowVisible(show) && IsWindowEnabled(show), "Show in Explorer is there");
     // Maximised, the findings are broken again for the wider list: the
@@ -980,24 +984,23 @@ void twoCopies(const fs::path &program, const fs::path &fixtures, const fs::path
     const LONG narrower = findingsWidth();
     ShowWindowAsync(window.dialog, SW_MAXIMIZE);
     check(waitFor([&] { return findingsWidth() > narrower; }), "maximised, the findings list is wider");
-    check(window.text(IDC_FINDINGS).rfind("Not as it seems: Veltrane is loaded 2 times", 0) == 0,
+    check(window.text(IDC_FINDINGS).rfind("Not as it seems: Veltrane will load twice", 0) == 0,
           "the two copies still come first: " + window.text(IDC_FINDINGS));
     // A third copy put in while the window is open, in a folder that was
     // not there, then taken away: the window sees each when it is next
     // activated (back from Explorer, say).
-    writeFile(game / L"plugins" / L"Veltrane.asi", module);
+    writeFile(game / L"plugins" / L"Veltrane (2).asi", module);
     PostMessageW(window.dialog, WM_ACTIVATE, WA_ACTIVE, 0);
     check(window.shows(IDC_INSTALLATION,
-                       "Veltrane loads 3 times in this game: every hotkey acts once per copy."),
+                       "Veltrane will load 3 times in this game: every hotkey acts once per copy (see the first "
+                       "finding)."),
           "a copy put in is seen: " + window.text(IDC_INSTALLATION));
     check(removeAll(game / L"plugins"), "the plugins folder is taken away");
     PostMessageW(window.dialog, WM_ACTIVATE, WA_ACTIVE, 0);
-    check(window.shows(IDC_INSTALLATION,
-                       "Veltrane loads 2 times in this game: every hotkey acts once per copy."),
-          "a copy taken away is seen: " + window.text(IDC_INSTALLATION));
+    check(window.shows(IDC_INSTALLATION, twice), "a copy taken away is seen: " + window.text(IDC_INSTALLATION));
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);
     check(window.endsWith(0), "the window closes");
-    check(fs::exists(game / L"Veltrane.asi") && fs::exists(game / L"scripts" / L"Veltrane.asi"),
+    check(fs::exists(game / L"Veltrane.asi") && fs::exists(game / L"scripts" / L"Veltrane - Copy.asi"),
           "both copies are where they were");
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,41 @@ const InstallCase installCases[] = {
         {"global.ini", "[GlobalSets]\nLoadRecursively=1\n"}, {"plugins/mods/hotkeys/Veltrane.asi", Module},
         {"plugins/mods/hotkeys/Veltrane.ini", Ini}}, "plugins/mods/hotkeys/Veltrane.ini", InstallState::WillNotLoad, 1,
         {"Veltrane lies too deep"}},
+    // A stale copy the loader leaves out beside one that loads is a note, not "will not load".
+    {"a blocked copy beside one that loads", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
+        {"Veltrane_old.asi", Module}, {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini},
+        {"scripts/global.ini", "[GlobalSets]\r\nLoadFromScriptsOnly=1\r\n"}}, "scripts/Veltrane.ini",
+        InstallState::Loads, 0, {"A copy that does not load: Veltrane_old.asi", "LoadFromScriptsOnly=1 in scripts\\global.ini",
+        "this file read by scripts\\Veltrane.asi"}},
+    // Numbers as GetPrivateProfileInt reads them: 2 is on, and so is 0x1.
+    {"LoadFromScriptsOnly=2", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader}, {"Veltrane.asi", Module},
+        {"Veltrane.ini", Ini}, {"scripts/global.ini", "[GlobalSets]\r\nLoadFromScriptsOnly=2\r\n"}}, "Veltrane.ini",
+        InstallState::WillNotLoad, 1, {"The loader does not look in the game folder", "LoadFromScriptsOnly=2"}},
+    {"LoadFromScriptsOnly=0x1", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader}, {"Veltrane.asi", Module},
+        {"Veltrane.ini", Ini}, {"scripts/global.ini", "[GlobalSets]\r\nLoadFromScriptsOnly=0x1\r\n"}}, "Veltrane.ini",
+        InstallState::WillNotLoad, 1, {"The loader does not look in the game folder"}},
+    // A mod's configurator in scripts\ makes no game folder of it.
+    {"programs and a loader-named DLL in scripts", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
+        {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}, {"scripts/config.exe", OtherExe},
+        {"scripts/d3d9.dll", SystemDll}}, "scripts/Veltrane.ini", InstallState::Loads, 0,
+        {"this file read by scripts\\Veltrane.asi"}},
+    // The copy in scripts\old\ is not searched: not the one to keep, and a
+    // check of the game folder means the file of the copy that loads.
+    {"a backup in scripts\\old with its own INI", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
+        {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}, {"scripts/old/Veltrane.asi", Module},
+        {"scripts/old/Veltrane.ini", Ini}}, "", InstallState::Loads, 3,
+        {"A copy that does not load: scripts\\old\\Veltrane.asi", "the loader does not look in scripts\\old\\"},
+        "scripts/Veltrane.ini"},
+    {"a loader cut short", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader.substr(0, 0x300)},
+        {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
+        InstallState::WillNotLoad, 1, {"The ASI loader is damaged", "cut short"}},
+    {"a 2016 loader under a name it refuses", {{"nfsc.exe", SupportedExe}, {"version.dll", RealLoader},
+        {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
+        InstallState::WillNotLoad, 1, {"The loader does not work as version.dll", "rename version.dll to dinput8.dll",
+        "the 2016 build of the ASI loader, which works only as d3d8.dll"}},
+    {"a 2016 loader as winmmbase.dll", {{"nfsc.exe", SupportedExe}, {"winmmbase.dll", RealLoader},
+        {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
+        InstallState::Loads, 0, {"loader winmmbase.dll (the 2016 build)"}},
     {"no Veltrane.asi at all", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader}, {"scripts/Veltrane.ini", Ini}},
         "scripts/Veltrane.ini", InstallState::WillNotLoad, 1, {"No Veltrane.asi", "antivirus"}},
     {"a copy cut short", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader}, {"scripts/Veltrane.asi", ModuleCut},
@@ -268,10 +304,22 @@ TEST(WineOverrides, AreReadAsWineReadsThem)
         EXPECT_TRUE(loadsNativeFirst(value)) << value;
     for (const char *value : {"builtin,native", "b,n", "builtin", "", "disabled"})
         EXPECT_FALSE(loadsNativeFirst(value)) << value;
-    EXPECT_EQ(environmentOverride("d3d9,dinput8=n,b;dsound=b", "dinput8"), "n,b");
-    EXPECT_EQ(environmentOverride("dsound=b;*DINPUT8=native", "dinput8"), "native");
-    EXPECT_EQ(environmentOverride("dinput8.dll.bak=n", "dinput8"), std::nullopt);
-    EXPECT_EQ(environmentOverride("", "dinput8"), std::nullopt);
+    struct Case {
+        const char *variable;
+        std::optional<std::string> value;
+    };
+    const Case cases[] = {
+        {"d3d9,dinput8=n,b;dsound=b", "n,b"},
+        {"dsound=b;*DINPUT8=native", "native"},
+        {"dinput8.dll=n,b", "n,b"},        // the name with .dll, measured to work
+        {"dinput8=n,b;dinput8=b", "b"},    // the last entry for a name wins
+        {"dinput8=b;d3d9,DInput8.DLL=n", "n"},
+        {"dinput8=", ""},                  // disabled
+        {"dinput8.dll.bak=n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(environmentOverride(c.variable, "dinput8"), c.value) << c.variable;
 }
 
 // A PE reader that never trusts a header: each hostile file is read in a
@@ -389,6 +437,26 @@ TEST(GameFolderFiles, LinksThatLoopAreSkipped)
     const Installation installation = made.read();
     EXPECT_EQ(installation.state, InstallState::Loads) << everything(installation);
     EXPECT_EQ(installation.loadedCopies(), 1u);
+}
+
+// One file is one copy however many names reach it: a hard link, a
+// symbolic link, a folder that links back up (which is no deeper folder).
+TEST(GameFolderFiles, OneFileUnderManyNamesIsOneCopy)
+{
+    const MadeGame made;
+    const std::filesystem::path copy = made.game / "scripts" / "Veltrane.asi";
+    std::error_code failed;
+    std::filesystem::create_hard_link(copy, made.game / "scripts" / "Veltrane - Copy.asi", failed);
+    if (!failed)
+        std::filesystem::create_symlink(copy, made.game / "plugins.asi", failed);
+    if (!failed)
+        std::filesystem::create_directory_symlink("..", made.game / "scripts" / "loop", failed);
+    if (failed)
+        GTEST_SKIP() << "this system makes no links here: " << failed.message();
+    const Installation installation = made.read();
+    EXPECT_EQ(installation.state, InstallState::Loads) << everything(installation);
+    EXPECT_EQ(installation.copies.size(), 1u) << everything(installation);
+    EXPECT_EQ(everything(installation).find("too deep"), std::string::npos) << everything(installation);
 }
 
 // The stamp tells when reading the installation again would find it
