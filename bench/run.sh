@@ -91,3 +91,6 @@ echo "(raw figures in $out)" >&2
 echo "== The players' tools on 50 MB files (native)" >&2
 cmake --build "$native" -j"$jobs" --target veltrane-check >/dev/null
 "$root/bench/tools.sh" "$native/tools/veltrane-check"
+
+echo "== Reading the installation of a crowded game folder (native)" >&2
+"$root/bench/installation.sh" "$native/tools/veltrane-check"

@@ -1,11 +1,13 @@
 #include "tools/install/install_files.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace veltrane {
 namespace {
 
 constexpr std::uint64_t SearchedBytes = 16u << 20;
+constexpr std::size_t HeadBytes = 64u << 10;
 
 ReadAt readerOf(const std::filesystem::path &path, std::string &why)
 {
@@ -53,6 +55,21 @@ std::vector<tool::FolderEntry> listed(const std::filesystem::path &folder)
     return tool::listFolder(folder, why);
 }
 
+const std::vector<tool::FolderEntry> &Listings::of(const std::filesystem::path &folder)
+{
+    const auto known = folders.find(folder.native());
+    if (known != folders.end())
+        return known->second;
+    return folders.emplace(folder.native(), listed(folder)).first->second;
+}
+
+std::string identityOf(const tool::FolderEntry &entry)
+{
+    if (!entry.identity.empty())
+        return entry.identity;
+    return tool::fileIdentity(entry.path).value_or(tool::displayPath(entry.path));
+}
+
 const tool::FolderEntry *named(const std::vector<tool::FolderEntry> &entries, const std::string &name)
 {
     const std::string wanted = lowerCase(name);
@@ -68,27 +85,42 @@ std::string shownIn(const std::filesystem::path &game, const std::filesystem::pa
     if (relative.empty() || *relative.begin() == "..")
         return tool::displayPath(file);
     std::string shown;
-    for (const std::filesystem::path &part : relative)
-        shown += (shown.empty() ? "" : "\\") + tool::displayPath(part);
+    for (const std::filesystem::path &part : relative) {
+        if (!shown.empty())
+            shown += '\\';
+        shown += tool::displayPath(part);
+    }
     return shown;
 }
 
 ReadPe readPe(const tool::FolderEntry &entry)
 {
     ReadPe read;
-    std::string why, first;
-    if (entry.size > 0 && !tool::readFileAt(entry.path, 0, 2, first, why)) {
+    std::string why;
+    if (entry.size > 0 && !tool::readFileAt(entry.path, 0, HeadBytes, read.head, why)) {
         read.unreadable = why.empty() ? "it cannot be read" : why;
         read.pe.size = entry.size;
         read.pe.problem = "it cannot be read: " + read.unreadable;
         return read;
     }
-    read.pe = readPeFile(entry.size, readerOf(entry.path, why));
+    const std::string &head = read.head;
+    const std::filesystem::path path = entry.path;
+    read.pe = readPeFile(entry.size, [&head, path](std::uint64_t offset, std::size_t count, std::string &bytes) {
+        if (offset + count <= head.size() || head.size() < HeadBytes) {
+            bytes = offset < head.size() ? head.substr(static_cast<std::size_t>(offset), count) : std::string();
+            return true;
+        }
+        std::string why;
+        return tool::readFileAt(path, offset, count, bytes, why);
+    });
     return read;
 }
 
-bool carriesText(const tool::FolderEntry &entry, const std::vector<std::string> &texts)
+bool carriesText(const tool::FolderEntry &entry, const ReadPe &read, const std::vector<std::string> &texts)
 {
+    if (read.head.size() < HeadBytes) // the whole file
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string &text) { return read.head.find(text) != std::string::npos; });
     std::string why;
     return fileContains(entry.size, readerOf(entry.path, why), texts, SearchedBytes);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "config/supported_host.h"
@@ -132,7 +133,7 @@ class Reader {
     {
         result.gameFolder = game;
         result.folders.push_back(game);
-        top = listed(game);
+        top = listings.of(game);
         findExe();
         findLoader();
         runTheLoader();
@@ -149,6 +150,15 @@ class Reader {
         std::string unreadable; ///< why it cannot be read at all, where that is so
         std::size_t order = 0;  ///< its place among the loads
     };
+
+    // Each plug-in's headers are read once, whoever asks: the loader's rules or the search for copies.
+    const ReadPe &headersOf(const tool::FolderEntry &entry)
+    {
+        const auto known = headers.find(entry.path.native());
+        if (known != headers.end())
+            return known->second;
+        return headers.emplace(entry.path.native(), readPe(entry)).first->second;
+    }
 
     void add(InstallSeverity severity, std::string title, std::string what, std::string evidence,
              std::string fix, std::filesystem::path file = {})
@@ -247,7 +257,8 @@ class Reader {
                 continue;
             }
             ReadPe read = readPe(*entry);
-            std::optional<LoaderBuild> build = loaderBuildOf(read.pe, read.unreadable.empty() && carriesText(*entry, loader2016Texts()));
+            std::optional<LoaderBuild> build =
+                loaderBuildOf(read.pe, read.unreadable.empty() && carriesText(*entry, read, loader2016Texts()));
             if (!build) {
                 // An unreadable file may be a loader all the same: its name is all there is.
                 if (read.unreadable.empty() && read.pe.pe && read.pe.whole) {
@@ -320,12 +331,12 @@ class Reader {
         setup.is64Bit = gameIs64Bit;
         setup.exeName = exeName();
         setup.loaderName = usable ? loaderName : acceptedNames(setup.build, gameIs64Bit).front();
-        const bool game64 = gameIs64Bit;
-        setup.loadable = [game64](const tool::FolderEntry &entry) {
+        setup.listings = &listings;
+        setup.loadable = [this](const tool::FolderEntry &entry) {
             if (entry.kind != tool::FolderEntry::Kind::File)
                 return false;
-            const PeFile pe = readPe(entry).pe;
-            return pe.pe && pe.whole && pe.dll && pe.is64Bit() == game64;
+            const PeFile &pe = headersOf(entry).pe;
+            return pe.pe && pe.whole && pe.dll && pe.is64Bit() == gameIs64Bit;
         };
         run = runLoader(setup);
         if (run.endsGame) {
@@ -440,8 +451,7 @@ class Reader {
     {
         if (!lookedIn.insert(folder).second)
             return;
-        const std::vector<tool::FolderEntry> entries = listed(folder);
-        for (const tool::FolderEntry &entry : entries) {
+        for (const tool::FolderEntry &entry : listings.of(folder)) {
             const std::string name = lowerCase(entry.name);
             if (!endsWith(name, ".asi"))
                 continue;
@@ -451,15 +461,14 @@ class Reader {
                     skipped(entry, "Veltrane");
                 continue;
             }
-            const std::optional<std::string> identity = tool::fileIdentity(entry.path);
-            if (identity && !identities.insert(*identity).second)
-                continue; // one file, however many names reach it
-            const ReadPe read = readPe(entry);
+            const ReadPe &read = headersOf(entry);
             const bool recognised = read.pe.productName == "Veltrane" ||
-                                    (read.pe.pe && read.pe.productName.empty() && carriesText(entry, ModuleTexts));
+                                    (read.pe.pe && read.pe.productName.empty() && carriesText(entry, read, ModuleTexts));
             // A file cut short may have lost what would tell: its name is all there is.
             if (!recognised && !(namedLikeIt && !(read.pe.pe && read.pe.whole)))
                 continue;
+            if (!identities.insert(identityOf(entry)).second)
+                continue; // one file, however many names reach it
             VeltraneCopy copy;
             copy.file = entry.path;
             copy.shown = shown(entry.path);
@@ -476,7 +485,7 @@ class Reader {
             if (const tool::FolderEntry *folder = named(top, name);
                 folder && folder->kind == tool::FolderEntry::Kind::Folder) {
                 copiesIn(folder->path);
-                for (const tool::FolderEntry &sub : listed(folder->path))
+                for (const tool::FolderEntry &sub : listings.of(folder->path))
                     if (sub.kind == tool::FolderEntry::Kind::Folder)
                         copiesIn(sub.path);
             }
@@ -484,9 +493,12 @@ class Reader {
             copiesIn(folder);
         if (found.empty())
             copiesDeeper();
-        for (const std::filesystem::path &folder : lookedIn)
-            if (std::find(result.folders.begin(), result.folders.end(), folder) == result.folders.end())
-                result.folders.push_back(folder);
+        {
+            const std::set<std::filesystem::path> known(result.folders.begin(), result.folders.end());
+            for (const std::filesystem::path &folder : lookedIn)
+                if (!known.count(folder))
+                    result.folders.push_back(folder);
+        }
         for (Found &candidate : found)
             place(candidate);
         std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
@@ -506,17 +518,16 @@ class Reader {
         for (const char *name : {"scripts", "plugins", "update"})
             if (const tool::FolderEntry *folder = named(top, name);
                 folder && folder->kind == tool::FolderEntry::Kind::Folder)
-                for (const tool::FolderEntry &sub : listed(folder->path))
+                for (const tool::FolderEntry &sub : listings.of(folder->path))
                     if (sub.kind == tool::FolderEntry::Kind::Folder)
-                        for (const tool::FolderEntry &deeper : listed(sub.path))
+                        for (const tool::FolderEntry &deeper : listings.of(sub.path))
                             if (deeper.kind == tool::FolderEntry::Kind::Folder && looked++ < DeepFoldersLooked)
                                 copiesIn(deeper.path);
     }
 
-    std::filesystem::path iniBeside(const std::filesystem::path &file, bool &exists) const
+    std::filesystem::path iniBeside(const std::filesystem::path &file, bool &exists)
     {
-        const std::vector<tool::FolderEntry> entries = listed(file.parent_path());
-        const tool::FolderEntry *ini = named(entries, "Veltrane.ini");
+        const tool::FolderEntry *ini = named(listings.of(file.parent_path()), "Veltrane.ini");
         exists = ini && ini->kind == tool::FolderEntry::Kind::File;
         return ini ? ini->path : file.parent_path() / "Veltrane.ini";
     }
@@ -745,6 +756,8 @@ class Reader {
     std::vector<Found> found;
     std::set<std::filesystem::path> lookedIn;
     std::set<std::string> identities;
+    std::map<std::filesystem::path::string_type, ReadPe> headers;
+    Listings listings;
 };
 
 } // namespace

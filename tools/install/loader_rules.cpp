@@ -44,23 +44,29 @@ class Loading {
   public:
     Loading(const LoaderSetup &setup, LoaderRun &run) : setup(setup), run(run) {}
 
-    std::vector<tool::FolderEntry> entriesOf(const std::filesystem::path &folder)
+    const std::vector<tool::FolderEntry> &entriesOf(const std::filesystem::path &folder)
     {
-        const auto known = listings.find(folder);
+        const auto known = listings.find(folder.native());
         if (known != listings.end())
             return known->second;
-        std::vector<tool::FolderEntry> entries = folder == setup.game ? setup.top : listed(folder);
-        std::stable_sort(entries.begin(), entries.end(), [](const tool::FolderEntry &a, const tool::FolderEntry &b) {
-            return upperCase(a.name) < upperCase(b.name);
-        });
-        return listings[folder] = entries;
+        std::vector<tool::FolderEntry> entries =
+            folder == setup.game ? setup.top : setup.listings ? setup.listings->of(folder) : listed(folder);
+        std::vector<std::pair<std::string, std::size_t>> order;
+        order.reserve(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            order.emplace_back(upperCase(entries[i].name), i);
+        std::sort(order.begin(), order.end());
+        std::vector<tool::FolderEntry> sorted;
+        sorted.reserve(entries.size());
+        for (const auto &[name, at] : order)
+            sorted.push_back(std::move(entries[at]));
+        return listings[folder.native()] = std::move(sorted);
     }
 
     // The folder of that name in folder, in any letter case.
     std::optional<std::filesystem::path> subfolder(const std::filesystem::path &folder, const std::string &name)
     {
-        const std::vector<tool::FolderEntry> entries = entriesOf(folder);
-        const tool::FolderEntry *entry = named(entries, name);
+        const tool::FolderEntry *entry = named(entriesOf(folder), name);
         if (!entry || entry->kind != tool::FolderEntry::Kind::Folder)
             return std::nullopt;
         return entry->path;
@@ -69,8 +75,7 @@ class Loading {
     std::string settingsText(const std::filesystem::path &folder, const std::string &name)
     {
         run.settingsFiles.push_back(folder / name);
-        const std::vector<tool::FolderEntry> entries = entriesOf(folder);
-        const tool::FolderEntry *entry = named(entries, name);
+        const tool::FolderEntry *entry = named(entriesOf(folder), name);
         std::string bytes, why;
         if (!entry || entry->kind != tool::FolderEntry::Kind::File ||
             !tool::readFileAt(entry->path, 0, SettingsFileBytes, bytes, why))
@@ -163,13 +168,12 @@ class Loading {
                 run.skipped.push_back({entry.path, PluginSkipped::Why::SameName, earlier->second});
                 return;
             }
-            const std::vector<tool::FolderEntry> top = entriesOf(setup.game);
-            if (const tool::FolderEntry *inGame = named(top, entry.name);
+            if (const tool::FolderEntry *inGame = named(entriesOf(setup.game), entry.name);
                 inGame && inGame->kind == tool::FolderEntry::Kind::File)
                 file = *inGame;
         }
         // A file reached under two names is one module (as Wine was seen to treat it).
-        const std::string identity = tool::fileIdentity(file.path).value_or(tool::displayPath(file.path));
+        const std::string identity = identityOf(file);
         if (const auto earlier = loadedFiles.find(identity); earlier != loadedFiles.end()) {
             run.skipped.push_back({entry.path, PluginSkipped::Why::SameFile, earlier->second});
             return;
@@ -185,7 +189,7 @@ class Loading {
 
     const LoaderSetup &setup;
     LoaderRun &run;
-    std::map<std::filesystem::path, std::vector<tool::FolderEntry>> listings;
+    std::map<std::filesystem::path::string_type, std::vector<tool::FolderEntry>> listings;
     std::map<std::string, std::filesystem::path> loadedNames;
     std::map<std::string, std::filesystem::path> loadedFiles;
 };

@@ -69,6 +69,8 @@ struct PluginSkipped {
     std::filesystem::path other; ///< for SameName and SameFile, the file that runs in its place
 };
 
+class Listings;
+
 /// The game folder as the loader meets it.
 struct LoaderSetup {
     std::filesystem::path game;
@@ -79,6 +81,7 @@ struct LoaderSetup {
     std::string exeName;    ///< the game's file name without ".exe"
     /// True when the system would load this file into the game (a whole DLL of the game's width).
     std::function<bool(const tool::FolderEntry &)> loadable;
+    Listings *listings = nullptr; ///< folders already listed, shared; null: the loader lists its own
 };
 
 /// What the loader does there.

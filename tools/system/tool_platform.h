@@ -221,6 +221,9 @@ struct FolderEntry {
     enum class Kind { File, Folder, Other } kind = Kind::Other; ///< links followed
     std::uint64_t size = 0;                                     ///< for a file
     std::string why; ///< for Other: a link that loops or leads nowhere, a device, no access
+    /// fileIdentity's answer where the listing tells it at no cost (POSIX);
+    /// empty where it does not (Windows), and for Other.
+    std::string identity;
 };
 /// The entries of folder, sorted by name, links followed (never listed
 /// through: a folder's entries are its own). Empty, with the system's words

@@ -357,9 +357,13 @@ std::vector<FolderEntry> listFolder(const std::filesystem::path &folder, std::st
             entry.why = std::strerror(errno);
         } else if (S_ISDIR(named.st_mode)) {
             entry.kind = FolderEntry::Kind::Folder;
+            entry.identity = std::to_string(static_cast<unsigned long long>(named.st_dev)) + ':' +
+                             std::to_string(static_cast<unsigned long long>(named.st_ino));
         } else if (S_ISREG(named.st_mode)) {
             entry.kind = FolderEntry::Kind::File;
             entry.size = static_cast<std::uint64_t>(named.st_size);
+            entry.identity = std::to_string(static_cast<unsigned long long>(named.st_dev)) + ':' +
+                             std::to_string(static_cast<unsigned long long>(named.st_ino));
         } else {
             entry.why = "not a file (a device, a pipe or a socket)";
         }
