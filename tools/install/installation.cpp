@@ -660,7 +660,8 @@ class Reader {
             add(InstallSeverity::Misleads, "No copy of Veltrane reads this file",
                 "Veltrane reads the Veltrane.ini beside the copy that loads, not this one: what this file sets "
                 "does nothing.",
-                keep->shown + " reads " + shown(keep->ini) + ", not " + shown(checkedIni) + ".",
+                keep->shown + " reads " + shown(keep->ini) + (keep->iniExists ? "" : " (not there yet)") + ", not " +
+                    shown(checkedIni) + ".",
                 "make your changes in " + shown(keep->ini) + " (or move this file there).", checkedIni);
         for (const VeltraneCopy *copy : loaded)
             if (!copy->iniExists && read && copy->ini != checkedIni)
