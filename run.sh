@@ -3,8 +3,9 @@
 # dist/Veltrane.ini, and the release dist/Veltrane-<version>.zip with
 # dist/SHA256SUMS), shows what the module reads from dist/Veltrane.ini, then
 # runs dist/Veltrane.asi, the module players get, in the simulated host under
-# 32-bit Wine, loaded as players' games load it: by a real ASI loader (the
-# 2016 build in tests/fixtures/asi_loader_2016) that finds it in scripts\.
+# 32-bit Wine, loaded as players' games load it: by an ASI loader (the loader
+# stand-in of tests/host, which searches as the loader's 2016 build does) that
+# finds it in scripts\.
 # Natively where this machine runs 32-bit programs, else inside the emulated
 # PC (scripts/pc32).
 #   ./run.sh                 all of it
@@ -15,7 +16,7 @@ root=$(cd "$(dirname "$0")" && pwd)
 . "$root/scripts/setup.sh"
 
 # A game folder of its own: the simulated host in the game's place with the
-# real 32-bit ASI loader beside it as dinput8.dll, and the module with
+# 32-bit loader stand-in beside it as dinput8.dll, and the module with
 # dist/Veltrane.ini in scripts\. The host loads dinput8.dll as the game does,
 # the loader finds the module by itself, and the host presses the keys of
 # tests/host/demo.txt and prints what the game saw. Wine takes the loader
@@ -26,11 +27,11 @@ show_module() {
     # shellcheck disable=SC2064 # the folder is known now
     trap "rm -rf '$demo'" EXIT
     mkdir -p "$demo/game/scripts"
-    cp "$root/build/windows/tests/host/VeltraneHost.exe" "$root/tests/fixtures/asi_loader_2016/x86/dinput8.dll" \
+    cp "$root/build/windows/tests/host/VeltraneHost.exe" "$root/build/windows/tests/host/loader_stand_in/dinput8.dll" \
         "$demo/game/"
     cp "$root/dist/Veltrane.asi" "$root/dist/Veltrane.ini" "$demo/game/scripts/"
     echo "dist/Veltrane.asi (sha256 $(sha256sum "$demo/game/scripts/Veltrane.asi" | cut -d' ' -f1)) in scripts\ of a game folder"
-    echo "with the real ASI loader as dinput8.dll, loaded by the simulated host; keys from tests/host/demo.txt:"
+    echo "with the loader stand-in as dinput8.dll, loaded by the simulated host; keys from tests/host/demo.txt:"
     veltrane_wine_env 32
     (cd "$demo" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;dinput8=n,b" "$VELTRANE_WINE" "$demo/game/VeltraneHost.exe" \
         --brief --through-loader dinput8.dll --script "$root/tests/host/demo.txt" "$demo/game") | tr -d '\r'

@@ -9,12 +9,12 @@
 # LOADER by its name, which finds it beside the host, and the loader must find
 # the module by itself. Wine takes its own DLL of a system name before the
 # folder's, so the host alone is told otherwise (WINEDLLOVERRIDES, never the
-# prefix, which every other test shares). MODULE_IN puts the module in another
-# folder of the game's instead ("." for the game folder itself, which then
-# holds no decoy), and LOADER_INI is copied as the loader's settings,
-# scripts\global.ini.
+# prefix, which every other test shares). MODULE_IN puts the module in other
+# folders of the game's instead, separated by commas ("." for the game folder
+# itself, which then holds no decoy), each with its INI, and LOADER_INI is
+# copied as the loader's settings, scripts\global.ini.
 #   cmake -DEMULATOR=scripts/wine64 -DHOST=... -DMODULE=... -DINI=<file or none> -DDECOY=...
-#         [-DLOADER=<the loader's DLL> [-DMODULE_IN=<folder>] [-DLOADER_INI=<file>]]
+#         [-DLOADER=<the loader's DLL> [-DMODULE_IN=<folder>[,<folder>...]] [-DLOADER_INI=<file>]]
 #         -DSTEPS="<host options and steps>" -DEXPECTED=... -DWORK=... -P run_scenario.cmake
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/expect_output.cmake)
@@ -25,16 +25,21 @@ foreach(variable EMULATOR HOST MODULE INI DECOY STEPS EXPECTED WORK)
 endforeach()
 
 file(REMOVE_RECURSE ${WORK})
-set(moduleFolder ${WORK}/game)
+set(moduleFolders ${WORK}/game)
 set(decoyFolders ${WORK}/elsewhere)
 set(hostOptions "")
 if(DEFINED LOADER)
     if(NOT DEFINED MODULE_IN)
         set(MODULE_IN scripts)
     endif()
-    cmake_path(ABSOLUTE_PATH MODULE_IN BASE_DIRECTORY ${WORK}/game NORMALIZE OUTPUT_VARIABLE moduleFolder)
-    string(REGEX REPLACE "/$" "" moduleFolder ${moduleFolder})
-    if(NOT moduleFolder STREQUAL "${WORK}/game")
+    string(REPLACE "," ";" MODULE_IN "${MODULE_IN}")
+    set(moduleFolders)
+    foreach(folder IN LISTS MODULE_IN)
+        cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY ${WORK}/game NORMALIZE OUTPUT_VARIABLE folder)
+        string(REGEX REPLACE "/$" "" folder ${folder})
+        list(APPEND moduleFolders ${folder})
+    endforeach()
+    if(NOT "${WORK}/game" IN_LIST moduleFolders)
         list(APPEND decoyFolders ${WORK}/game)
     endif()
     file(MAKE_DIRECTORY ${WORK}/game)
@@ -56,13 +61,15 @@ if(DEFINED LOADER)
         set(ENV{WINEDLLOVERRIDES} "$ENV{WINEDLLOVERRIDES};${loaderStem}=n,b")
     endif()
 endif()
-file(MAKE_DIRECTORY ${moduleFolder} ${WORK}/elsewhere)
-file(COPY ${MODULE} DESTINATION ${moduleFolder})
-if(NOT INI STREQUAL "none")
-    file(COPY ${INI} DESTINATION ${moduleFolder})
-    get_filename_component(iniName ${INI} NAME)
-    file(RENAME ${moduleFolder}/${iniName} ${moduleFolder}/Veltrane.ini)
-endif()
+file(MAKE_DIRECTORY ${moduleFolders} ${WORK}/elsewhere)
+foreach(folder IN LISTS moduleFolders)
+    file(COPY ${MODULE} DESTINATION ${folder})
+    if(NOT INI STREQUAL "none")
+        file(COPY ${INI} DESTINATION ${folder})
+        get_filename_component(iniName ${INI} NAME)
+        file(RENAME ${folder}/${iniName} ${folder}/Veltrane.ini)
+    endif()
+endforeach()
 get_filename_component(decoyName ${DECOY} NAME)
 foreach(folder IN LISTS decoyFolders)
     file(COPY ${DECOY} DESTINATION ${folder})

@@ -11,7 +11,7 @@
 #   plus -DSET=... -DREADONLY=ON: the copy made read-only, which must stay as it was
 #   plus -DSET=... -DLINK=ON: --set on a symbolic link to the copy in
 #        WORK/game, which must stay a link while the copy takes the edit
-#   -DGAME=scenario -DMAKER=... -DLOADER=...: a game folder made in WORK/game by
+#   -DGAME=scenario -DMAKER=...: a game folder made in WORK/game by
 #        make_game_folder with INI as scripts\Veltrane.ini, which is checked
 #        (or with -DFOLDER=game, the game folder itself)
 #   -DABSENT=[...] lines that must not be in the output
@@ -27,7 +27,7 @@ set(tool ${TOOL})
 set(arguments ${INI})
 set(folder ${WORK})
 if(GAME)
-    execute_process(COMMAND ${EMULATOR} ${MAKER} ${WORK}/game ${GAME} ${LOADER} ${INI} RESULT_VARIABLE made)
+    execute_process(COMMAND ${EMULATOR} ${MAKER} ${WORK}/game ${GAME} ${INI} RESULT_VARIABLE made)
     if(NOT made EQUAL 0)
         message(FATAL_ERROR "make_game_folder ${GAME} failed: ${made}")
     endif()

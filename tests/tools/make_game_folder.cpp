@@ -1,9 +1,11 @@
 // Makes a game folder for veltrane-check's tests from small PE headers of
-// its own and the real loader: make_game_folder FOLDER SCENARIO LOADER_DLL INI.
+// its own: make_game_folder FOLDER SCENARIO INI.
 //   new_player   an unsupported nfsc.exe, no loader, three copies of Veltrane
 //   two_copies   the supported nfsc.exe, the loader, two copies
 //   one_copy     the supported nfsc.exe, the loader, scripts\Veltrane.asi
-// Every scenario has scripts\Veltrane.ini, a copy of INI.
+// Every scenario has scripts\Veltrane.ini, a copy of INI. The loader,
+// dinput8.dll, has what the loader's 2016 build is known by: a 32-bit DLL
+// with its texts and no version resource.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -25,15 +27,15 @@ void write(const std::filesystem::path &path, const std::string &bytes)
 int main(int argc, char **argv)
 {
     using veltrane::test::makePe;
-    if (argc != 5) {
-        std::cerr << "usage: make_game_folder FOLDER SCENARIO LOADER_DLL INI\n";
+    if (argc != 4) {
+        std::cerr << "usage: make_game_folder FOLDER SCENARIO INI\n";
         return 2;
     }
     const std::filesystem::path game = argv[1];
     const std::string scenario = argv[2];
     const std::string module = makePe({0x14C, true, 0x1000, "Veltrane", "", 0});
     std::filesystem::create_directories(game / "scripts");
-    std::filesystem::copy_file(argv[4], game / "scripts" / "Veltrane.ini");
+    std::filesystem::copy_file(argv[3], game / "scripts" / "Veltrane.ini");
     write(game / "scripts" / "Veltrane.asi", module);
     if (scenario == "new_player") {
         write(game / "nfsc.exe", makePe({0x14C, false, 0x401000, "", "", 0}));
@@ -42,7 +44,8 @@ int main(int argc, char **argv)
         return 0;
     }
     write(game / "nfsc.exe", makePe({0x14C, false, veltrane::SupportedEntryPoint, "", "", 0}));
-    std::filesystem::copy_file(argv[3], game / "dinput8.dll");
+    write(game / "dinput8.dll",
+          makePe({0x14C, true, 0x1000, "", std::string("x86 ASI Loader") + '\0' + "This library isn't supported.", 0}));
     if (scenario == "two_copies")
         write(game / "Veltrane.asi", module);
     else if (scenario != "one_copy")
