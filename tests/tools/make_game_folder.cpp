@@ -1,7 +1,10 @@
 // Makes a game folder for veltrane-check's tests from small PE headers of
 // its own: make_game_folder FOLDER SCENARIO INI.
 //   new_player   an unsupported nfsc.exe, no loader, three copies of Veltrane
-//   two_copies   the supported nfsc.exe, the loader, two copies
+//   same_name    the supported nfsc.exe, the loader, Veltrane.asi in the game
+//                folder and in scripts\: the loader loads the name once, the
+//                game folder's
+//   two_names    the same with Veltrane - Copy.asi in the game folder: both load
 //   one_copy     the supported nfsc.exe, the loader, scripts\Veltrane.asi
 // Every scenario has scripts\Veltrane.ini, a copy of INI. The loader,
 // dinput8.dll, has what the loader's 2016 build is known by: a 32-bit DLL
@@ -46,8 +49,10 @@ int main(int argc, char **argv)
     write(game / "nfsc.exe", makePe({0x14C, false, veltrane::SupportedEntryPoint, "", "", 0}));
     write(game / "dinput8.dll",
           makePe({0x14C, true, 0x1000, "", std::string("x86 ASI Loader") + '\0' + "This library isn't supported.", 0}));
-    if (scenario == "two_copies")
+    if (scenario == "same_name")
         write(game / "Veltrane.asi", module);
+    else if (scenario == "two_names")
+        write(game / "Veltrane - Copy.asi", module);
     else if (scenario != "one_copy")
         return 2;
     return 0;
