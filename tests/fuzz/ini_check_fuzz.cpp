@@ -180,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::ostringstream out;
     printFindings(out, analysis);
     printSettings(out, document);
-    printVerdict(out, analysis);
+    printVerdict(out, analysis, Installation{});
     const std::string printed = out.str();
     checkPrintable(printed);
     check(printed.size() <= 4096 + 1024 * analysis.findings.size(),

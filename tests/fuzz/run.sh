@@ -16,13 +16,14 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVELTRANE_FUZZ=ON -DVELTRANE_WERROR=ON >/dev/null
-cmake --build "$build" -j2 --target ini_document_fuzz parse_int_fuzz ini_edit_fuzz ini_check_fuzz pe_file_fuzz >/dev/null
+cmake --build "$build" -j2 --target ini_document_fuzz parse_int_fuzz ini_edit_fuzz ini_check_fuzz pe_file_fuzz \
+    profile_text_fuzz >/dev/null
 
 # target, runs in a bounded run, longest input
 # (the tools' targets: the edit with its contract, the analysis and what is
-# printed; the PE reading of the installation check)
+# printed; the PE reading of the installation check and the loader's settings)
 targets=("ini_document_fuzz 50000 4096" "parse_int_fuzz 1000000 64" "ini_edit_fuzz 20000 4096"
-    "ini_check_fuzz 10000 4096" "pe_file_fuzz 50000 8192")
+    "ini_check_fuzz 10000 4096" "pe_file_fuzz 50000 8192" "profile_text_fuzz 50000 4096")
 
 summary=()
 for entry in "${targets[@]}"; do

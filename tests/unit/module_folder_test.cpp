@@ -116,7 +116,7 @@ TEST(ModuleFolderTest, AVirtualStoreCopyIsNamedWithItsPathAndTheFix)
 
 #ifdef _WIN32
 // veltrane-check's last line speaks of the file Veltrane reads: never "it
-// loads with this file" where it reads no file from there, or reads a copy.
+// reads this file" where it reads no file from there, or reads a copy.
 TEST(ModuleFolderTest, TheVerdictSaysWhichFileVeltraneReads)
 {
     struct Case {
@@ -134,9 +134,9 @@ TEST(ModuleFolderTest, TheVerdictSaysWhichFileVeltraneReads)
         Analysis analysis;
         analysis.findings.push_back(*c.place);
         std::ostringstream out;
-        printVerdict(out, analysis);
+        printVerdict(out, analysis, Installation{});
         EXPECT_EQ(out.str().rfind(c.says, 0), 0u) << out.str();
-        EXPECT_EQ(out.str().find("loads with this file"), std::string::npos) << out.str();
+        EXPECT_EQ(out.str().find("reads this file"), std::string::npos) << out.str();
         EXPECT_EQ(out.str().find("module"), std::string::npos) << out.str();
     }
 }

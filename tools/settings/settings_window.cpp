@@ -1,11 +1,13 @@
 #include "tools/settings/settings_window.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "tools/install/install_words.h"
 #include "tools/settings/elevated_save.h"
+#include "tools/settings/installation_read.h"
 #include "tools/settings/key_capture.h"
 #include "tools/settings/settings_ids.h"
 #include "tools/settings/settings_open.h"
@@ -50,6 +52,8 @@ struct Anchor {
 
 // Sent to the dialog once Windows has scaled it to another screen's DPI.
 constexpr UINT LayOutAgain = WM_APP + 2;
+// Sent by the thread that read the installation, with what it read.
+constexpr UINT InstallationReadDone = WM_APP + 3;
 
 // Maximised or widened, the boxes of the rows widen with the window (the
 // shared-key notes taking the room), the music choice keeps to the right.
@@ -108,8 +112,10 @@ struct Window {
     // The installation around the file, read again when another file is
     // loaded or what it was read from changes.
     Installation installation;
-    std::filesystem::path installationOf; ///< the file it was read for
+    std::filesystem::path installationOf; ///< the file it was read for; empty before the first read
     std::string installationFrom;         ///< installationStamp when it was read
+    bool readingInstallation = false;     ///< a read is on its way
+    bool readInstallationAgain = false;   ///< asked for meanwhile: read again when it comes
     std::size_t findingsColumns = 0;      ///< the width the findings were last broken for
     // The VirtualStore copy the game reads, offered when there is no fix.
     std::optional<std::filesystem::path> copy;
@@ -212,7 +218,8 @@ void refresh()
                    music.value && *music.value != 1 && *music.value != 2 ? BST_CHECKED : BST_UNCHECKED);
     setText(IDC_MUSIC_NOTE, valueNote(music));
     showFindings();
-    setText(IDC_INSTALLATION, installationLine(window.installation));
+    setText(IDC_INSTALLATION, window.installationOf.empty() ? "Looking at the installation around the file..."
+                                                            : installationLine(window.installation));
 
     window.fix = oneClickFix(model.analysis());
     // Where the game reads a VirtualStore copy, the same button opens that copy.
@@ -485,23 +492,44 @@ void rearmWatch()
         stopWatch();
 }
 
-// Reads the installation around the model's file, unless it was read for
-// this file and a look at the folders it was read from finds them as they
-// were (the look costs a few folder listings; a read opens every program and
-// plug-in there). True when it was read.
-bool followInstallation()
+// Reads the installation around the model's file again on its own thread,
+// unless a look at the folders it was read from finds them as they were
+// (the look costs a few folder listings; a read opens every program and
+// plug-in there). One read at a time: one asked for meanwhile follows it.
+void followInstallation()
 {
-    const std::filesystem::path &file = window.model->path();
-    if (file == window.installationOf && installationStamp(window.installation) == window.installationFrom)
-        return false;
-    window.installation = readInstallation(file, file, systemWine());
-    window.installationOf = file;
-    window.installationFrom = installationStamp(window.installation);
-    return true;
+    if (window.readingInstallation) {
+        window.readInstallationAgain = true;
+        return;
+    }
+    window.readingInstallation =
+        startInstallationRead(window.dialog, InstallationReadDone, window.model->path(), window.installation,
+                              window.installationOf, window.installationFrom);
+}
+
+// What the thread read: taken where it is still the window's file.
+void installationRead(std::unique_ptr<InstallationRead> read)
+{
+    window.readingInstallation = false;
+    if (read->changed && read->file == window.model->path()) {
+        window.installation = std::move(read->installation);
+        window.installationOf = read->file;
+        window.installationFrom = std::move(read->stamp);
+        refresh();
+    }
+    if (window.readInstallationAgain || read->file != window.model->path()) {
+        window.readInstallationAgain = false;
+        followInstallation();
+    }
 }
 
 void load(SettingsModel &&model)
 {
+    // Another file's installation is not this one's: nothing is said of it until it is read.
+    if (model.path() != window.installationOf) {
+        window.installation = Installation{};
+        window.installationOf.clear();
+    }
     *window.model = std::move(model);
     followInstallation();
     endWait();
@@ -563,8 +591,7 @@ void checkDisk()
 {
     if (window.asking || !window.dialog)
         return;
-    if (followInstallation())
-        refresh();
+    followInstallation();
     checkFile();
 }
 
@@ -863,6 +890,9 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
             PostMessageW(dialog, CheckDisk, 0, 0);
         return FALSE;
     case CheckDisk: checkDisk(); return TRUE;
+    case InstallationReadDone:
+        installationRead(std::unique_ptr<InstallationRead>(reinterpret_cast<InstallationRead *>(lParam)));
+        return TRUE;
     case WM_CLOSE: command(IDCANCEL); return TRUE;
     case WM_DESTROY: PostQuitMessage(0); return TRUE;
     default: return FALSE;
