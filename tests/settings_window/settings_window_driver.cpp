@@ -257,10 +257,19 @@ class Session {
         return text;
     }
     // True when the window opened; else a failed check, saying on what.
+    // Open, and done with its first look at the installation, which it
+    // reads on a thread of its own: every check after this one sees it.
     bool opened(const std::string &onWhat) const
     {
         check(dialog != nullptr, "the settings window opens " + onWhat + whyNoWindow());
-        return dialog != nullptr;
+        if (!dialog)
+            return false;
+        check(installationRead(), "the installation is read " + onWhat + ": " + text(IDC_INSTALLATION));
+        return true;
+    }
+    bool installationRead() const
+    {
+        return waitFor([&] { return text(IDC_INSTALLATION).rfind("Looking at the installation", 0) != 0; });
     }
     bool endsWith(DWORD status)
     {
@@ -725,6 +734,7 @@ void layoutOnly(const fs::path &program, const fs::path &fixtures, const fs::pat
             return check(false, std::string("the settings window opens on ") + fixture);
         check(waitFor([&] { return window.text(IDC_HOTKEY_TEXT + Rain).find("F3") != std::string::npos; }),
               "the window shows the file");
+        check(window.installationRead(), "the installation is read: " + window.text(IDC_INSTALLATION));
         if (all.empty())
             checkSetUp(window.dialog, dpi);
         for (const auto &control : controlsOf(window.dialog))
