@@ -28,9 +28,9 @@ using test::makePe;
 // What a row's folder holds besides the game and the loader, and what loaded.
 struct Row {
     const char *id;
-    std::vector<std::string> files;           ///< "/" between folders; Veltrane* a copy, *.exe a program
-    std::map<std::string, std::string> inis;  ///< the loader's settings files: exact bytes
-    const char *loaded2016;                   ///< "a | b" in order, "nothing", "game ends" or "Wine's own"
+    std::vector<std::string> files;          ///< "/" between folders; Veltrane* a copy, *.exe a program
+    std::map<std::string, std::string> inis; ///< the loader's settings files: exact bytes
+    const char *loaded2016;                  ///< "a | b" in order, "nothing", "game ends" or "Wine's own"
     const char *loadedCurrent;
     const char *exe = "nfsc.exe";
     const char *loader = "dsound.dll";
@@ -46,7 +46,8 @@ const char *const WineOwn = "Wine's own";
 const char *const Nothing = "nothing";
 const std::string GlobalOff = "[GlobalSets]\r\nLoadPlugins=0\r\n";
 const std::string ScriptsOnly = "[GlobalSets]\r\nLoadFromScriptsOnly=1\r\nLoadRecursively=0\r\n";
-const std::vector<std::string> ThreeMods = {"RootMod.asi", "scripts/Veltrane.asi", "scripts/other/SubMod.asi"};
+const std::vector<std::string> ThreeMods = {"RootMod.asi", "scripts/Veltrane.asi",
+                                            "scripts/other/SubMod.asi"};
 
 // Most rows leave the exe, the loader and the rest as the measurement had them.
 #pragma GCC diagnostic push
@@ -196,8 +197,9 @@ struct Case {
 
 std::string nameOf(const Case &c)
 {
-    const char *build = c.build == LoaderBuild::Build2016 ? "Build2016" : c.build == LoaderBuild::Current ? "Current"
-                                                                                                         : "Versioned";
+    const char *build = c.build == LoaderBuild::Build2016 ? "Build2016"
+                        : c.build == LoaderBuild::Current ? "Current"
+                                                          : "Versioned";
     return std::string(c.row->id) + "_" + build + (c.width == Width::Bits64 ? "_64bit" : "_32bit");
 }
 
@@ -296,7 +298,8 @@ std::string everything(const Installation &installation)
 {
     std::string text = installationLine(installation) + "\n";
     for (const InstallFinding &f : installation.findings)
-        text += severityWords(f.severity) + f.title + "\n  " + f.what + "\n  " + f.evidence + "\n  " + f.fix + "\n";
+        text += severityWords(f.severity) + f.title + "\n  " + f.what + "\n  " + f.evidence + "\n  " + f.fix +
+                "\n";
     return text;
 }
 
@@ -335,8 +338,8 @@ TEST_P(MeasuredLayout, LoadsWhatTheLoaderLoaded)
     }
     // The verdict follows: a 64-bit game is never the supported one.
     const InstallState state = c.width == Width::Bits64 || expectedCopies.empty() ? InstallState::WillNotLoad
-                               : expectedCopies.size() > 1                          ? InstallState::LoadsMoreThanOnce
-                                                                                    : InstallState::Loads;
+                               : expectedCopies.size() > 1 ? InstallState::LoadsMoreThanOnce
+                                                           : InstallState::Loads;
     EXPECT_EQ(installation.state, state) << text;
     if (state == InstallState::Loads) {
         const std::string &copy = expectedCopies.front();
@@ -347,10 +350,13 @@ TEST_P(MeasuredLayout, LoadsWhatTheLoaderLoaded)
     // The build is named, and a build whose rules were not measured says so.
     EXPECT_NE(installationLine(installation).find("will"), std::string::npos);
     const bool unmeasured = text.find("A loader build whose rules were not measured") != std::string::npos;
-    EXPECT_EQ(unmeasured, c.build == LoaderBuild::Versioned && expected != Ends && expected != WineOwn) << text;
+    EXPECT_EQ(unmeasured, c.build == LoaderBuild::Versioned && expected != Ends && expected != WineOwn)
+        << text;
     // In the player's game, nothing but what stops the loader is said to stop Veltrane.
     if (c.width == Width::Bits32 && (expected == Ends || expected == WineOwn)) {
-        EXPECT_EQ(installation.findings.front().title.rfind(expected == Ends ? "The loader does not work" : "Wine", 0), 0u)
+        EXPECT_EQ(installation.findings.front().title.rfind(
+                      expected == Ends ? "The loader does not work" : "Wine", 0),
+                  0u)
             << text;
     }
 }

@@ -57,9 +57,10 @@ TEST(ProfileText, ReadsNumbersAsGetPrivateProfileInt)
         long number;
     };
     const Case cases[] = {
-        {"1", 1},           {"0", 0},    {"2", 2},   {" 12 minutes", 12}, {"0x1", 1}, {"0X1f", 31}, {"0b101", 5},
-        {"0o17", 15},       {"one", 0},  {"-1", -1}, {"+7", 7},           {"", 5},    {std::nullopt, 5},
-        {"4294967297", 1}, // wraps as the unsigned 32-bit result does
+        {"1", 1},     {"0", 0},     {"2", 2},          {" 12 minutes", 12}, {"0x1", 1},
+        {"0X1f", 31}, {"0b101", 5}, {"0o17", 15},      {"one", 0},          {"-1", -1},
+        {"+7", 7},    {"", 5},      {std::nullopt, 5}, {"4294967297", 1}, // wraps as the unsigned 32-bit
+                                                                          // result does
     };
     for (const Case &c : cases)
         EXPECT_EQ(profileInt(c.value, 5), c.number) << c.value.value_or("(none)");
@@ -67,8 +68,9 @@ TEST(ProfileText, ReadsNumbersAsGetPrivateProfileInt)
 
 TEST(ProfileText, ListsTheNamesOfASection)
 {
-    EXPECT_EQ(profileKeys("[excludes]\r\nVeltrane.asi\r\n; note\r\nOld.asi=\r\n[other]\r\nx.asi\r\n", "EXCLUDES"),
-              (std::vector<std::string>{"Veltrane.asi", "Old.asi"}));
+    EXPECT_EQ(
+        profileKeys("[excludes]\r\nVeltrane.asi\r\n; note\r\nOld.asi=\r\n[other]\r\nx.asi\r\n", "EXCLUDES"),
+        (std::vector<std::string>{"Veltrane.asi", "Old.asi"}));
 }
 
 } // namespace

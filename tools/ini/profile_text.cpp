@@ -85,8 +85,8 @@ template <typename Each> void eachKey(std::string_view text, std::string_view se
         at = end + 1;
         if (!line.empty() && line.front() == '[') {
             const std::size_t close = line.find(']');
-            inSection =
-                sameLetters(trimmed(line.substr(1, close == std::string_view::npos ? line.npos : close - 1)), section);
+            inSection = sameLetters(
+                trimmed(line.substr(1, close == std::string_view::npos ? line.npos : close - 1)), section);
             continue;
         }
         if (!inSection || line.empty() || line.front() == ';')
@@ -119,7 +119,8 @@ std::optional<std::string> profileString(std::string_view text, std::string_view
     eachKey(text, section, [&](std::string_view name, std::string_view value) {
         if (!sameLetters(name, key))
             return false;
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         found = std::string(value);
         return true;

@@ -109,22 +109,25 @@ ReadPe readPe(const tool::FolderEntry &entry)
     }
     const std::string &head = read.head;
     const std::filesystem::path path = entry.path;
-    read.pe = readPeFile(entry.size, [&head, path](std::uint64_t offset, std::size_t count, std::string &bytes) {
-        if (offset + count <= head.size() || head.size() < HeadBytes) {
-            bytes = offset < head.size() ? head.substr(static_cast<std::size_t>(offset), count) : std::string();
-            return true;
-        }
-        std::string why;
-        return tool::readFileAt(path, offset, count, bytes, why);
-    });
+    read.pe =
+        readPeFile(entry.size, [&head, path](std::uint64_t offset, std::size_t count, std::string &bytes) {
+            if (offset + count <= head.size() || head.size() < HeadBytes) {
+                bytes = offset < head.size() ? head.substr(static_cast<std::size_t>(offset), count)
+                                             : std::string();
+                return true;
+            }
+            std::string why;
+            return tool::readFileAt(path, offset, count, bytes, why);
+        });
     return read;
 }
 
 bool carriesText(const tool::FolderEntry &entry, const ReadPe &read, const std::vector<std::string> &texts)
 {
     if (read.head.size() < HeadBytes) // the whole file
-        return std::any_of(texts.begin(), texts.end(),
-                           [&](const std::string &text) { return read.head.find(text) != std::string::npos; });
+        return std::any_of(texts.begin(), texts.end(), [&](const std::string &text) {
+            return read.head.find(text) != std::string::npos;
+        });
     std::string why;
     return fileContains(entry.size, readerOf(entry.path, why), texts, SearchedBytes);
 }

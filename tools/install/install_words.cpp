@@ -68,8 +68,8 @@ std::string installationLine(const Installation &installation)
     if (installation.build)
         line += " (" + buildName(*installation.build) + ")";
     if (copy && installation.checkedFileUnread())
-        line += ", but no copy reads this file: " + shownIn(installation.gameFolder, copy->ini) + " is read by " +
-                copy->shown;
+        line += ", but no copy reads this file: " + shownIn(installation.gameFolder, copy->ini) +
+                " is read by " + copy->shown;
     else if (copy)
         line += ", " +
                 (!installation.checkedIni.empty() && copy->ini == installation.checkedIni
@@ -87,11 +87,13 @@ std::string fileVerdict(bool refuses, std::size_t findings, const Installation &
         if (refuses)
             return said + " Once it loads, it refuses this file: fix the values it cannot read first.";
         if (findings)
-            said += " Besides, " + findingsSay(findings) + " where the file will not do what it seems to ask.";
+            said +=
+                " Besides, " + findingsSay(findings) + " where the file will not do what it seems to ask.";
         return said;
     }
     if (installation.checkedFileUnread())
-        return "No copy of Veltrane reads this file, so what it sets does nothing" + std::string(SeeFirst) + ".";
+        return "No copy of Veltrane reads this file, so what it sets does nothing" + std::string(SeeFirst) +
+               ".";
     std::string said;
     if (refuses)
         said = "Veltrane refuses this file: fix the values it cannot read.";

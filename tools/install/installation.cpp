@@ -6,6 +6,7 @@
 #include <set>
 
 #include "config/supported_host.h"
+#include "tools/install/game_folder.h"
 #include "tools/install/install_files.h"
 #include "tools/install/install_words.h"
 #include "tools/system/tool_platform.h"
@@ -15,99 +16,9 @@ namespace {
 
 // A text of the module's own, for a copy whose version resource is cut off.
 const std::vector<std::string> ModuleTexts = {"Please use v1.4 English nfsc.exe"};
-constexpr std::size_t UserRegBytes = 32u << 20;
 // Copies looked for below the folders a loader searches, when none is found
 // there: enough for any mod layout, bounded against a folder of thousands.
 constexpr std::size_t DeepFoldersLooked = 400;
-
-std::string hex(std::uint32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
-    return text;
-}
-
-// A program of the game's: veltrane-check and veltrane-settings, which
-// players keep beside their file, are not.
-bool isGameProgram(const tool::FolderEntry &entry)
-{
-    const std::string name = lowerCase(entry.name);
-    return entry.kind == tool::FolderEntry::Kind::File && endsWith(name, ".exe") &&
-           name.rfind("veltrane", 0) != 0;
-}
-
-bool isLoaderName(const std::string &fileName)
-{
-    const std::string name = lowerCase(fileName);
-    return std::any_of(loaderNames().begin(), loaderNames().end(),
-                       [&](const std::string &loader) { return name == loader + ".dll"; });
-}
-
-bool isSupportedExe(const tool::FolderEntry &entry)
-{
-    if (!isGameProgram(entry))
-        return false;
-    const PeFile pe = readPe(entry).pe;
-    return pe.pe && pe.is32Bit() && pe.entryPoint == SupportedEntryPoint;
-}
-
-// The game's folder holds the game: nfsc.exe or an executable of its header,
-// or a loader. Plug-ins beside another program make a game folder only where
-// no folder above claims them.
-bool holdsTheGame(const std::vector<tool::FolderEntry> &entries)
-{
-    for (const tool::FolderEntry &entry : entries) {
-        if (entry.kind != tool::FolderEntry::Kind::File)
-            continue;
-        if (lowerCase(entry.name) == SupportedExeName || isLoaderName(entry.name) || isSupportedExe(entry))
-            return true;
-    }
-    return false;
-}
-
-bool holdsProgramWithPlugins(const std::vector<tool::FolderEntry> &entries)
-{
-    bool program = false, plugins = false;
-    for (const tool::FolderEntry &entry : entries) {
-        const std::string name = lowerCase(entry.name);
-        if (entry.kind == tool::FolderEntry::Kind::Folder)
-            plugins = plugins || name == "scripts" || name == "plugins";
-        else if (entry.kind == tool::FolderEntry::Kind::File)
-            program = program || isGameProgram(entry) || isLoaderName(entry.name);
-        plugins = plugins || (entry.kind == tool::FolderEntry::Kind::File && endsWith(name, ".asi"));
-    }
-    return program && plugins;
-}
-
-bool isPluginFolder(const std::filesystem::path &folder)
-{
-    const std::string name = lowerCase(tool::displayPath(folder.filename()));
-    return name == "scripts" || name == "plugins" || name == "update";
-}
-
-// The folder that holds the game: the one above scripts\, plugins\ or
-// update\ (or a subfolder of one) where the game is there, whatever programs
-// a mod keeps in scripts\; else the one given where it holds the game.
-std::optional<std::filesystem::path> gameFolderOf(const std::filesystem::path &folder)
-{
-    std::optional<std::filesystem::path> above;
-    std::filesystem::path walk = folder;
-    for (int depth = 0; depth < 3 && walk.has_relative_path(); ++depth, walk = walk.parent_path())
-        if (isPluginFolder(walk)) {
-            above = walk.parent_path();
-            break;
-        }
-    if (above && holdsTheGame(listed(*above)))
-        return above;
-    const std::vector<tool::FolderEntry> here = listed(folder);
-    if (holdsTheGame(here))
-        return folder;
-    if (above)
-        return above;
-    if (holdsProgramWithPlugins(here))
-        return folder;
-    return std::nullopt;
-}
 
 std::string joined(const std::vector<std::string> &names, const std::string &last)
 {
@@ -134,10 +45,21 @@ class Reader {
         result.gameFolder = game;
         result.folders.push_back(game);
         top = listings.of(game);
-        findExe();
-        findLoader();
+        const GameExe exe = findGameExe(game, top, result.findings);
+        result.exe = exe.file;
+        result.exeSupported = exe.supported;
+        gameIs64Bit = exe.is64Bit;
+        exeName = exe.name();
+        const GameLoader loader = findGameLoader(game, top, gameIs64Bit, result.findings);
+        result.loader = loader.file;
+        result.build = loader.build;
+        loaderName = loader.name;
+        usable = loader.works;
         runTheLoader();
-        checkWine();
+        const std::string exeFile =
+            result.exe.empty() ? std::string(SupportedExeName) : tool::displayPath(result.exe.filename());
+        usable =
+            usable && wineGivesTheLoader(wine, game, exeFile, loaderName, result.loader, result.findings);
         checkName();
         noteUnmeasuredBuild();
         findCopies();
@@ -174,152 +96,6 @@ class Reader {
         return folder == result.gameFolder ? "the game folder" : shown(folder) + "\\";
     }
 
-    void skipped(const tool::FolderEntry &entry, const std::string &what)
-    {
-        add(InstallSeverity::Note, "Skipped " + shown(entry.path),
-            "The check could not look at " + shown(entry.path) + ", which it would read as " + what + ".",
-            entry.kind == tool::FolderEntry::Kind::Folder ? "It is a folder, not a file."
-                                                          : "It cannot be read: " + entry.why + ".",
-            "if it is meant to be " + what + ", put the real file there.", entry.path);
-    }
-
-    void findExe()
-    {
-        std::vector<const tool::FolderEntry *> programs;
-        for (const tool::FolderEntry &entry : top)
-            if (isGameProgram(entry))
-                programs.push_back(&entry);
-        const tool::FolderEntry *exe = named(top, SupportedExeName);
-        if (exe && exe->kind != tool::FolderEntry::Kind::File) {
-            skipped(*exe, "the game");
-            exe = nullptr;
-        }
-        // Any executable with the supported header is the game under another name.
-        if (!exe || !isSupportedExe(*exe))
-            for (const tool::FolderEntry *program : programs)
-                if (isSupportedExe(*program)) {
-                    exe = program;
-                    break;
-                }
-        if (!exe && !programs.empty())
-            exe = programs.front();
-        if (!exe) {
-            add(InstallSeverity::WillNotLoad, "No game executable",
-                "Veltrane runs only inside the game: with no game here, nothing ever loads it.",
-                "No " + std::string(SupportedExeName) + " (nor any other .exe) in " +
-                    tool::displayPath(result.gameFolder) + ".",
-                "put Veltrane.asi and Veltrane.ini in the folder of " + std::string(SupportedExeName) +
-                    ", or in its scripts folder.");
-            return;
-        }
-        const ReadPe read = readPe(*exe);
-        const PeFile &pe = read.pe;
-        result.exe = exe->path;
-        gameIs64Bit = pe.pe && pe.is64Bit();
-        result.exeSupported = pe.pe && pe.is32Bit() && pe.entryPoint == SupportedEntryPoint;
-        if (result.exeSupported)
-            return;
-        std::string found = exe->name + ", " + withThousands(exe->size) + " bytes";
-        if (pe.pe)
-            found += ", " + machineName(pe) + ", entry point " + hex(pe.entryPoint);
-        else
-            found += ", " + pe.problem;
-        const std::string needed = "version " + std::string(SupportedVersion) + ", " + SupportedExeName +
-                                   " of " + withThousands(SupportedExeBytes) +
-                                   " bytes, 32-bit, entry point " + hex(SupportedEntryPoint);
-        add(InstallSeverity::WillNotLoad, "Not the supported game executable",
-            gameIs64Bit ? "Veltrane is 32-bit: a 64-bit program cannot load it at all, so it never runs."
-                        : "When the game starts, Veltrane shows the box \"This .exe is not supported.\" and then "
-                          "does nothing: the game runs as if it were not there.",
-            found + "; Veltrane needs " + needed + ".",
-            "use the game's version " + std::string(SupportedVersion) + " (" + SupportedExeName + " of " +
-                withThousands(SupportedExeBytes) + " bytes); another version or language will not do.",
-            exe->path);
-    }
-
-    std::string exeName() const
-    {
-        const std::string name = result.exe.empty() ? SupportedExeName : tool::displayPath(result.exe.filename());
-        return endsWith(lowerCase(name), ".exe") ? name.substr(0, name.size() - 4) : name;
-    }
-
-    void findLoader()
-    {
-        std::vector<std::string> notLoaders;
-        const tool::FolderEntry *found = nullptr;
-        ReadPe foundPe;
-        for (const std::string &name : loaderNames()) {
-            const tool::FolderEntry *entry = named(top, name + ".dll");
-            if (!entry)
-                continue;
-            if (entry->kind != tool::FolderEntry::Kind::File) {
-                skipped(*entry, "a plug-in loader");
-                continue;
-            }
-            ReadPe read = readPe(*entry);
-            std::optional<LoaderBuild> build =
-                loaderBuildOf(read.pe, read.unreadable.empty() && carriesText(*entry, read, loader2016Texts()));
-            if (!build) {
-                // An unreadable file may be a loader all the same: its name is all there is.
-                if (read.unreadable.empty() && read.pe.pe && read.pe.whole) {
-                    notLoaders.push_back(entry->name);
-                    continue;
-                }
-            }
-            // Of several, the one the game takes: a whole DLL of its width first.
-            const bool fits = read.pe.pe && read.pe.whole && read.pe.is64Bit() == gameIs64Bit;
-            if (!found || (fits && !(foundPe.pe.pe && foundPe.pe.whole && foundPe.pe.is64Bit() == gameIs64Bit))) {
-                found = entry;
-                foundPe = read;
-                result.build = build;
-            }
-        }
-        if (!found) {
-            std::string evidence = "No ASI loader in " + tool::displayPath(result.gameFolder) +
-                                   " under any name the loader works under (such as dinput8.dll, d3d9.dll or "
-                                   "dsound.dll).";
-            for (const std::string &name : notLoaders)
-                evidence += " " + name + " is there, but it is no ASI loader.";
-            add(InstallSeverity::WillNotLoad, "No ASI loader",
-                "Nothing loads .asi plug-ins into this game, so Veltrane never runs.", evidence,
-                "put the 32-bit ASI loader into the game folder as dinput8.dll.");
-            return;
-        }
-        result.loader = found->path;
-        loaderName = found->name.substr(0, found->name.size() - 4);
-        const PeFile &pe = foundPe.pe;
-        if (!foundPe.unreadable.empty()) {
-            add(InstallSeverity::WillNotLoad, "The ASI loader cannot be read",
-                "Windows cannot load a DLL it may not read, so no plug-in, Veltrane included, is loaded.",
-                found->name + " cannot be read: " + foundPe.unreadable + ".",
-                "give your user permission to read " + found->name + " (its Properties, Security), or put the "
-                "loader there again.",
-                found->path);
-            return;
-        }
-        if (!pe.pe || !pe.whole) {
-            add(InstallSeverity::WillNotLoad, "The ASI loader is damaged",
-                "Windows refuses a DLL that is cut short or no DLL at all, so no plug-in, Veltrane included, is "
-                "loaded.",
-                found->name + ", " + withThousands(pe.size) + " bytes: " + pe.problem + ".",
-                "put the ASI loader there again from its download (an antivirus or a broken download may have "
-                "cut it).",
-                found->path);
-            return;
-        }
-        if (pe.is64Bit() != gameIs64Bit) {
-            add(InstallSeverity::WillNotLoad, std::string("The ASI loader is ") + machineName(pe),
-                std::string("The game is ") + (gameIs64Bit ? "64-bit" : "32-bit") +
-                    " and cannot use this loader, so no plug-in, Veltrane included, is loaded.",
-                found->name + " is an ASI loader built " + machineName(pe) + ".",
-                std::string("replace it with the ") + (gameIs64Bit ? "64-bit (x64)" : "32-bit (x86)") +
-                    " build of the ASI loader.",
-                found->path);
-            return;
-        }
-        usable = true;
-    }
-
     void runTheLoader()
     {
         // With no loader that works, the copies are judged as the loader
@@ -329,7 +105,7 @@ class Reader {
         setup.top = top;
         setup.build = result.build.value_or(LoaderBuild::Current);
         setup.is64Bit = gameIs64Bit;
-        setup.exeName = exeName();
+        setup.exeName = exeName;
         setup.loaderName = usable ? loaderName : acceptedNames(setup.build, gameIs64Bit).front();
         setup.listings = &listings;
         setup.loadable = [this](const tool::FolderEntry &entry) {
@@ -383,69 +159,6 @@ class Reader {
             "rename " + loaderName + ".dll to " + rename + ".dll.", result.loader);
     }
 
-    void checkWine()
-    {
-        if (!usable)
-            return;
-        const std::string exe = tool::displayPath(result.exe.empty() ? std::filesystem::path(SupportedExeName)
-                                                                     : result.exe.filename());
-        std::optional<std::string> override;
-        std::string where;
-        bool known = false; // the game's own environment or the files say so for certain
-        if (wine.underWine) {
-            if (wine.environment)
-                if ((override = environmentOverride(*wine.environment, loaderName)))
-                    where = wine.environmentIsTheGames ? "The game's WINEDLLOVERRIDES" : "WINEDLLOVERRIDES";
-            if (!override && wine.registry && (override = wine.registry(exe, loaderName)))
-                where = "The registry's DllOverrides";
-            known = wine.environmentIsTheGames;
-        } else {
-            const std::string path = tool::displayPath(result.gameFolder);
-            const std::size_t drive = path.find("drive_c");
-            if (drive == std::string::npos)
-                return;
-            const std::filesystem::path userReg = std::filesystem::path(path.substr(0, drive)) / "user.reg";
-            std::string text, why;
-            if (!tool::readFileAt(userReg, 0, UserRegBytes, text, why)) {
-                add(InstallSeverity::Note, "Wine's settings not read",
-                    "This game folder lies in a Wine prefix, whose settings say whether Wine loads the "
-                    "loader.",
-                    "Cannot read " + tool::displayPath(userReg) + ": " + why + ".",
-                    "check that the game starts with WINEDLLOVERRIDES=\"" + loaderName + "=n,b\".");
-                return;
-            }
-            if ((override = userRegOverride(text, exe, loaderName)))
-                where = tool::displayPath(userReg);
-        }
-        if (override && loadsNativeFirst(*override))
-            return;
-        const std::string dll = loaderName + ".dll";
-        const std::string fix = "add the launch option WINEDLLOVERRIDES=\"" + loaderName +
-                                "=n,b\" %command% (Steam: the game's Properties, Launch Options), or in winecfg's "
-                                "Libraries add " +
-                                loaderName + " as \"native, builtin\".";
-        if (override || known) {
-            usable = false;
-            add(InstallSeverity::WillNotLoad, "Wine loads its own " + dll,
-                "Wine (or Proton) uses its own " + dll +
-                    " in place of the loader's unless told otherwise, so the loader, and Veltrane with it, never "
-                    "runs.",
-                override ? where + " sets " + loaderName + " to \"" + *override + "\", which loads Wine's own first."
-                         : "The game starts with no DLL override for " + loaderName + ".",
-                fix, result.loader);
-            return;
-        }
-        // A launch option (Steam, Lutris) lives where no file here tells.
-        add(InstallSeverity::Misleads, "Check that Wine uses the loader",
-            "Under Wine (or Proton) the game gets Wine's own " + dll +
-                " unless it starts with an override for it; nothing here sets one, but the game's launch options "
-                "may.",
-            "No DLL override for " + loaderName + " in this program's environment or the prefix's registry.",
-            "check the game's launch options for WINEDLLOVERRIDES=\"" + loaderName + "=n,b\" %command%; if it is "
-            "not there, " + fix,
-            result.loader);
-    }
-
     // A Veltrane copy among the .asi files of folder, each read once.
     void copiesIn(const std::filesystem::path &folder)
     {
@@ -458,12 +171,13 @@ class Reader {
             const bool namedLikeIt = name.rfind("veltrane", 0) == 0;
             if (entry.kind != tool::FolderEntry::Kind::File) {
                 if (namedLikeIt)
-                    skipped(entry, "Veltrane");
+                    result.findings.push_back(skippedFinding(result.gameFolder, entry, "Veltrane"));
                 continue;
             }
             const ReadPe &read = headersOf(entry);
-            const bool recognised = read.pe.productName == "Veltrane" ||
-                                    (read.pe.pe && read.pe.productName.empty() && carriesText(entry, read, ModuleTexts));
+            const bool recognised =
+                read.pe.productName == "Veltrane" ||
+                (read.pe.pe && read.pe.productName.empty() && carriesText(entry, read, ModuleTexts));
             // A file cut short may have lost what would tell: its name is all there is.
             if (!recognised && !(namedLikeIt && !(read.pe.pe && read.pe.whole)))
                 continue;
@@ -501,9 +215,8 @@ class Reader {
         }
         for (Found &candidate : found)
             place(candidate);
-        std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) {
-            return a.order < b.order;
-        });
+        std::stable_sort(found.begin(), found.end(),
+                         [](const Found &a, const Found &b) { return a.order < b.order; });
         for (Found &candidate : found)
             result.copies.push_back(std::move(candidate.copy));
         if (usable)
@@ -521,7 +234,8 @@ class Reader {
                 for (const tool::FolderEntry &sub : listings.of(folder->path))
                     if (sub.kind == tool::FolderEntry::Kind::Folder)
                         for (const tool::FolderEntry &deeper : listings.of(sub.path))
-                            if (deeper.kind == tool::FolderEntry::Kind::Folder && looked++ < DeepFoldersLooked)
+                            if (deeper.kind == tool::FolderEntry::Kind::Folder &&
+                                looked++ < DeepFoldersLooked)
                                 copiesIn(deeper.path);
     }
 
@@ -551,8 +265,8 @@ class Reader {
         const std::string file = copy.shown;
         for (const PluginLoad &load : run.loads)
             if (same(load.listed, copy.file)) {
-                copy.notLoaded = "the loader loads it by its name alone, and Windows finds " + shown(load.loaded) +
-                                 " of the same name first";
+                copy.notLoaded = "the loader loads it by its name alone, and Windows finds " +
+                                 shown(load.loaded) + " of the same name first";
                 return;
             }
         for (const PluginSkipped &skip : run.skipped) {
@@ -574,14 +288,16 @@ class Reader {
             return;
         }
         const std::filesystem::path folder = copy.file.parent_path();
-        const bool searched = std::find(run.searched.begin(), run.searched.end(), folder) != run.searched.end();
+        const bool searched =
+            std::find(run.searched.begin(), run.searched.end(), folder) != run.searched.end();
         if (searched) // listed but neither loaded nor skipped: not a plug-in file to the loader
             copy.notLoaded = cannotLoad(candidate);
         else if (run.settings.loadPlugins.value == 0 && result.build)
             copy.notLoaded = "LoadPlugins=0 in " + shown(run.settings.loadPlugins.from);
         else if (folder == result.gameFolder && run.settings.scriptsOnly.value != 0)
-            copy.notLoaded = "LoadFromScriptsOnly=" + std::to_string(run.settings.scriptsOnly.value) + " in " +
-                             shown(run.settings.scriptsOnly.from) + ": the loader does not look in the game folder";
+            copy.notLoaded = "LoadFromScriptsOnly=" + std::to_string(run.settings.scriptsOnly.value) +
+                             " in " + shown(run.settings.scriptsOnly.from) +
+                             ": the loader does not look in the game folder";
         else
             copy.notLoaded = "the loader does not look in " + shownFolder(folder);
     }
@@ -601,7 +317,7 @@ class Reader {
     // The places the loader looks, by its rules, for a copy it does not find.
     std::string searchedPlaces() const
     {
-        const std::string exe = exeName();
+        const std::string &exe = exeName;
         if (result.build == LoaderBuild::Build2016)
             return "the game folder, scripts\\, plugins\\, scripts\\" + exe + "\\ and plugins\\" + exe + "\\";
         return "the game folder, scripts\\, plugins\\, update\\ and the folders directly in those three";
@@ -647,7 +363,8 @@ class Reader {
                 usable ? "Veltrane will load " + timesWord(loaded.size())
                        : "Veltrane would load " + timesWord(loaded.size()) + " once the loader works",
                 std::string(usable ? "Each" : "Once the loader works, each") +
-                    " copy runs its own hotkeys, so every hotkey acts once per copy: Rain turns on and straight "
+                    " copy runs its own hotkeys, so every hotkey acts once per copy: Rain turns on and "
+                    "straight "
                     "off again, which looks as if the keys did nothing.",
                 "The loader " + verb + " " + joined(names, " and ") + ".",
                 "keep " + keep->shown + " and delete the other copies (or move them out of the game folder).",
@@ -658,25 +375,28 @@ class Reader {
             read = read || copy->ini == checkedIni;
         if (!read)
             add(InstallSeverity::Misleads, "No copy of Veltrane reads this file",
-                "Veltrane reads the Veltrane.ini beside the copy that loads, not this one: what this file sets "
+                "Veltrane reads the Veltrane.ini beside the copy that loads, not this one: what this file "
+                "sets "
                 "does nothing.",
-                keep->shown + " reads " + shown(keep->ini) + (keep->iniExists ? "" : " (not there yet)") + ", not " +
-                    shown(checkedIni) + ".",
+                keep->shown + " reads " + shown(keep->ini) + (keep->iniExists ? "" : " (not there yet)") +
+                    ", not " + shown(checkedIni) + ".",
                 "make your changes in " + shown(keep->ini) + " (or move this file there).", checkedIni);
         for (const VeltraneCopy *copy : loaded)
             if (!copy->iniExists && read && copy->ini != checkedIni)
                 add(InstallSeverity::Note, "A copy without its Veltrane.ini",
-                    copy->shown + " runs on every default setting.", "No Veltrane.ini beside " + copy->shown + ".",
+                    copy->shown + " runs on every default setting.",
+                    "No Veltrane.ini beside " + copy->shown + ".",
                     "put a Veltrane.ini beside it if it is to use other settings.", copy->file);
         // A copy left out is worth a note; with a Veltrane.ini of its own that
         // no loaded copy reads, a player may well be editing that one.
         for (const VeltraneCopy &copy : result.copies) {
             if (copy.loaded)
                 continue;
-            const bool ownIni = copy.iniExists && std::none_of(loaded.begin(), loaded.end(), [&](const VeltraneCopy *runs) {
-                return runs->ini == copy.ini;
-            });
-            add(ownIni ? InstallSeverity::Misleads : InstallSeverity::Note, "A copy that does not load: " + copy.shown,
+            const bool ownIni = copy.iniExists &&
+                                std::none_of(loaded.begin(), loaded.end(),
+                                             [&](const VeltraneCopy *runs) { return runs->ini == copy.ini; });
+            add(ownIni ? InstallSeverity::Misleads : InstallSeverity::Note,
+                "A copy that does not load: " + copy.shown,
                 "The loader leaves it out: " +
                     (ownIni ? "the Veltrane.ini beside it, " + shown(copy.ini) + ", changes nothing"
                             : std::string("it changes nothing")) +
@@ -684,7 +404,8 @@ class Reader {
                 copy.shown + " does not load: " + copy.notLoaded + ".",
                 ownIni ? "make your changes in " + shown(keep->ini) + ", and delete " + copy.shown +
                              " with its Veltrane.ini (or move them out of the game folder)."
-                       : "delete it, or move it out of the game folder, so that no one edits the wrong Veltrane.ini.",
+                       : "delete it, or move it out of the game folder, so that no one edits the wrong "
+                         "Veltrane.ini.",
                 copy.file);
         }
     }
@@ -703,14 +424,17 @@ class Reader {
         if (copy->notLoaded.rfind("it cannot be read", 0) == 0) {
             add(InstallSeverity::WillNotLoad, "Veltrane.asi cannot be read",
                 "Windows cannot load a file it may not read, so Veltrane never runs.", evidence,
-                "give your user permission to read " + copy->shown + " (its Properties, Security), or put it "
-                "there again from the download.",
+                "give your user permission to read " + copy->shown +
+                    " (its Properties, Security), or put it "
+                    "there again from the download.",
                 copy->file);
         } else if (!pe.pe || !pe.whole) {
-            add(InstallSeverity::WillNotLoad, pe.pe || pe.size > 0 ? "A damaged Veltrane.asi" : "An empty Veltrane.asi",
+            add(InstallSeverity::WillNotLoad,
+                pe.pe || pe.size > 0 ? "A damaged Veltrane.asi" : "An empty Veltrane.asi",
                 "Windows refuses a DLL that is cut short or no DLL at all, so Veltrane never runs.",
                 copy->shown + ", " + withThousands(pe.size) + " bytes: " + pe.problem + ".",
-                "download Veltrane again and put its Veltrane.asi in place of this one (an antivirus or a broken "
+                "download Veltrane again and put its Veltrane.asi in place of this one (an antivirus or a "
+                "broken "
                 "download may have cut it).",
                 copy->file);
         } else if (!pe.dll || pe.is64Bit() != gameIs64Bit) {
@@ -726,14 +450,17 @@ class Reader {
             add(InstallSeverity::WillNotLoad, "The loader does not look in the game folder",
                 "The loader loads plug-ins from its plug-in folders only, so " + copy->shown + " never runs.",
                 evidence,
-                "move Veltrane.asi and Veltrane.ini into the scripts folder, or set LoadFromScriptsOnly=0 in " +
+                "move Veltrane.asi and Veltrane.ini into the scripts folder, or set LoadFromScriptsOnly=0 "
+                "in " +
                     shown(run.settings.scriptsOnly.from) + ".",
                 copy->file);
         } else if (copy->notLoaded.rfind("its name is under [excludes]", 0) == 0) {
             add(InstallSeverity::WillNotLoad, "The loader is set to skip Veltrane",
-                "The loader's settings for this game name Veltrane.asi as a file to leave out, so it never runs.",
-                evidence, "remove the line " + tool::displayPath(copy->file.filename()) + " under [excludes] in " +
-                              shown(run.settings.excludedFrom) + ".",
+                "The loader's settings for this game name Veltrane.asi as a file to leave out, so it never "
+                "runs.",
+                evidence,
+                "remove the line " + tool::displayPath(copy->file.filename()) + " under [excludes] in " +
+                    shown(run.settings.excludedFrom) + ".",
                 run.settings.excludedFrom);
         } else {
             const bool deep = copy->file.parent_path().parent_path().parent_path() != result.gameFolder &&
@@ -742,7 +469,8 @@ class Reader {
             add(InstallSeverity::WillNotLoad,
                 deep ? "Veltrane lies too deep" : "Veltrane is in a folder the loader does not search",
                 "The loader" + std::string(result.build ? " (" + buildName(*result.build) + ")" : "") +
-                    " looks for plug-ins in " + searchedPlaces() + " only, so " + copy->shown + " never runs.",
+                    " looks for plug-ins in " + searchedPlaces() + " only, so " + copy->shown +
+                    " never runs.",
                 evidence, "move Veltrane.asi and Veltrane.ini into the scripts folder.", copy->file);
         }
     }
@@ -751,6 +479,7 @@ class Reader {
     const WineFacts &wine;
     std::vector<tool::FolderEntry> top;
     std::string loaderName;
+    std::string exeName; ///< the game's file name without ".exe"
     bool gameIs64Bit = false;
     bool usable = false; ///< a loader is there that the game gets and that works under its name
     LoaderRun run;
@@ -796,7 +525,8 @@ Installation readInstallation(const std::filesystem::path &start, const std::fil
              "This checks the file alone: whether Veltrane reads it depends on where Veltrane.asi lies.",
              tool::displayPath(looked) + " holds no game executable and no ASI loader, and is no scripts or "
                                          "plugins folder of a game.",
-             "to check the installation, check the Veltrane.ini beside Veltrane.asi in the game's folder or its "
+             "to check the installation, check the Veltrane.ini beside Veltrane.asi in the game's folder or "
+             "its "
              "scripts folder.",
              {}});
         return result;

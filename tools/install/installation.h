@@ -12,28 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "tools/install/install_finding.h"
 #include "tools/install/loader_rules.h"
 #include "tools/install/pe_file.h"
 #include "tools/install/wine_overrides.h"
 
 namespace veltrane {
-
-/// How much a finding about the installation matters.
-enum class InstallSeverity {
-    WillNotLoad, ///< Veltrane will not load in this game
-    Misleads,    ///< it loads, but not as the player expects
-    Note,        ///< worth knowing; changes nothing
-};
-
-/// One finding about the installation.
-struct InstallFinding {
-    InstallSeverity severity = InstallSeverity::Note;
-    std::string title;          ///< a few words: "No ASI loader"
-    std::string what;           ///< what happens in the game
-    std::string evidence;       ///< what was found, against what is needed
-    std::string fix;            ///< the one fix
-    std::filesystem::path file; ///< the file in question, for a player to find; may be empty
-};
 
 /// The installation as a whole, in one word.
 enum class InstallState { NoGame, Loads, WillNotLoad, LoadsMoreThanOnce };

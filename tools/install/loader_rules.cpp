@@ -49,8 +49,9 @@ class Loading {
         const auto known = listings.find(folder.native());
         if (known != listings.end())
             return known->second;
-        std::vector<tool::FolderEntry> entries =
-            folder == setup.game ? setup.top : setup.listings ? setup.listings->of(folder) : listed(folder);
+        std::vector<tool::FolderEntry> entries = folder == setup.game ? setup.top
+                                                 : setup.listings     ? setup.listings->of(folder)
+                                                                      : listed(folder);
         std::vector<std::pair<std::string, std::size_t>> order;
         order.reserve(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i)
@@ -64,7 +65,8 @@ class Loading {
     }
 
     // The folder of that name in folder, in any letter case.
-    std::optional<std::filesystem::path> subfolder(const std::filesystem::path &folder, const std::string &name)
+    std::optional<std::filesystem::path> subfolder(const std::filesystem::path &folder,
+                                                   const std::string &name)
     {
         const tool::FolderEntry *entry = named(entriesOf(folder), name);
         if (!entry || entry->kind != tool::FolderEntry::Kind::Folder)

@@ -90,7 +90,7 @@ struct LoaderRun {
     LoaderSettings settings;
     std::vector<PluginLoad> loads; ///< in order
     std::vector<PluginSkipped> skipped;
-    std::vector<std::filesystem::path> searched; ///< every folder it lists, in order
+    std::vector<std::filesystem::path> searched;      ///< every folder it lists, in order
     std::vector<std::filesystem::path> settingsFiles; ///< every settings file it reads, there or not
 };
 

@@ -6,6 +6,8 @@
 namespace veltrane {
 namespace {
 
+constexpr std::size_t UserRegBytes = 32u << 20;
+
 // A DLL's name as Wine compares it: lower case, without ".dll".
 std::string overrideName(std::string name)
 {
@@ -27,6 +29,77 @@ WineFacts systemWine()
         facts.environment = tool::environmentVariable("WINEDLLOVERRIDES");
     facts.registry = tool::wineRegistryOverride;
     return facts;
+}
+
+bool wineGivesTheLoader(const WineFacts &wine, const std::filesystem::path &game, const std::string &exe,
+                        const std::string &loaderName, const std::filesystem::path &loader,
+                        std::vector<InstallFinding> &findings)
+{
+    std::optional<std::string> override;
+    std::string where;
+    bool known = false; // the game's own environment or the files say so for certain
+    if (wine.underWine) {
+        if (wine.environment)
+            if ((override = environmentOverride(*wine.environment, loaderName)))
+                where = wine.environmentIsTheGames ? "The game's WINEDLLOVERRIDES" : "WINEDLLOVERRIDES";
+        if (!override && wine.registry && (override = wine.registry(exe, loaderName)))
+            where = "The registry's DllOverrides";
+        known = wine.environmentIsTheGames;
+    } else {
+        const std::string path = tool::displayPath(game);
+        const std::size_t drive = path.find("drive_c");
+        if (drive == std::string::npos)
+            return true;
+        const std::filesystem::path userReg = std::filesystem::path(path.substr(0, drive)) / "user.reg";
+        std::string text, why;
+        if (!tool::readFileAt(userReg, 0, UserRegBytes, text, why)) {
+            findings.push_back(
+                {InstallSeverity::Note,
+                 "Wine's settings not read",
+                 "This game folder lies in a Wine prefix, whose settings say whether Wine loads the "
+                 "loader.",
+                 "Cannot read " + tool::displayPath(userReg) + ": " + why + ".",
+                 "check that the game starts with WINEDLLOVERRIDES=\"" + loaderName + "=n,b\".",
+                 {}});
+            return true;
+        }
+        if ((override = userRegOverride(text, exe, loaderName)))
+            where = tool::displayPath(userReg);
+    }
+    if (override && loadsNativeFirst(*override))
+        return true;
+    const std::string dll = loaderName + ".dll";
+    const std::string fix =
+        "add the launch option WINEDLLOVERRIDES=\"" + loaderName +
+        "=n,b\" %command% (Steam: the game's Properties, Launch Options), or in winecfg's "
+        "Libraries add " +
+        loaderName + " as \"native, builtin\".";
+    if (override || known) {
+        findings.push_back({InstallSeverity::WillNotLoad, "Wine loads its own " + dll,
+                            "Wine (or Proton) uses its own " + dll +
+                                " in place of the loader's unless told otherwise, so the loader, and "
+                                "Veltrane with it, never "
+                                "runs.",
+                            override ? where + " sets " + loaderName + " to \"" + *override +
+                                           "\", which loads Wine's own first."
+                                     : "The game starts with no DLL override for " + loaderName + ".",
+                            fix, loader});
+        return false;
+    }
+    // A launch option (Steam, Lutris) lives where no file here tells.
+    findings.push_back(
+        {InstallSeverity::Misleads, "Check that Wine uses the loader",
+         "Under Wine (or Proton) the game gets Wine's own " + dll +
+             " unless it starts with an override for it; nothing here sets one, but the game's launch "
+             "options "
+             "may.",
+         "No DLL override for " + loaderName + " in this program's environment or the prefix's registry.",
+         "check the game's launch options for WINEDLLOVERRIDES=\"" + loaderName +
+             "=n,b\" %command%; if it is "
+             "not there, " +
+             fix,
+         loader});
+    return true;
 }
 
 bool loadsNativeFirst(const std::string &value)

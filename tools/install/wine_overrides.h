@@ -4,9 +4,13 @@
 // launch option) or the prefix's registry, the executable's own key first.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "tools/install/install_finding.h"
 
 namespace veltrane {
 
@@ -21,6 +25,15 @@ struct WineFacts {
     std::function<std::optional<std::string>(const std::string &exe, const std::string &dll)> registry;
 };
 WineFacts systemWine();
+
+/// Whether the game gets the loader (loaderName, the file loader) from Wine,
+/// for exe (its file name) in game. Off Wine, and for a folder in no Wine
+/// prefix, it does. False, with the finding added, where Wine gives its own
+/// DLL for certain; true with a finding to check where no file can tell (a
+/// launch option may set the override).
+bool wineGivesTheLoader(const WineFacts &wine, const std::filesystem::path &game, const std::string &exe,
+                        const std::string &loaderName, const std::filesystem::path &loader,
+                        std::vector<InstallFinding> &findings);
 
 /// True when the value of a Wine DLL override loads the DLL of the game
 /// folder before Wine's own ("native,builtin", "n,b", "native").

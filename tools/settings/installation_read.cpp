@@ -35,7 +35,8 @@ bool startInstallationRead(HWND window, UINT message, const std::filesystem::pat
                            const Installation &last, const std::filesystem::path &lastFile,
                            const std::string &lastStamp)
 {
-    auto job = std::make_unique<Job>(Job{window, message, last, lastFile, lastStamp, std::make_unique<InstallationRead>()});
+    auto job = std::make_unique<Job>(
+        Job{window, message, last, lastFile, lastStamp, std::make_unique<InstallationRead>()});
     job->read->file = file;
     const HANDLE thread = CreateThread(nullptr, 0, readOnItsOwn, job.get(), 0, nullptr);
     if (!thread)

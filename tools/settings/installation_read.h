@@ -14,10 +14,10 @@ namespace veltrane::gui {
 /// One read, handed to the window with the message (lParam), which the
 /// window owns from then on.
 struct InstallationRead {
-    std::filesystem::path file;  ///< the file it was read for
-    bool changed = false;        ///< false: what it was read from is as it was, nothing new
-    Installation installation;   ///< when changed
-    std::string stamp;           ///< installationStamp of it, when changed
+    std::filesystem::path file; ///< the file it was read for
+    bool changed = false;       ///< false: what it was read from is as it was, nothing new
+    Installation installation;  ///< when changed
+    std::string stamp;          ///< installationStamp of it, when changed
 };
 
 /// Starts reading the installation around file on its own thread, unless
