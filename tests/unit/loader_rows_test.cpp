@@ -208,12 +208,23 @@ void PrintTo(const Case &c, std::ostream *out)
     *out << nameOf(c);
 }
 
+// Natively every row runs for each build in both widths. The rules are the
+// same code on Windows, where the table is there for the Windows side of the
+// seam (listings, file identities): there each row runs once per measured
+// build, in the player's width, which keeps the emulated PC's run short.
 std::vector<Case> allCases()
 {
+#ifdef _WIN32
+    const std::vector<LoaderBuild> builds = {LoaderBuild::Build2016, LoaderBuild::Current};
+    const std::vector<Width> widths = {Width::Bits32};
+#else
+    const std::vector<LoaderBuild> builds = {LoaderBuild::Build2016, LoaderBuild::Current, LoaderBuild::Versioned};
+    const std::vector<Width> widths = {Width::Bits64, Width::Bits32};
+#endif
     std::vector<Case> cases;
     for (const Row &row : rows)
-        for (const LoaderBuild build : {LoaderBuild::Build2016, LoaderBuild::Current, LoaderBuild::Versioned})
-            for (const Width width : {Width::Bits64, Width::Bits32})
+        for (const LoaderBuild build : builds)
+            for (const Width width : widths)
                 cases.push_back({&row, build, width});
     return cases;
 }
