@@ -230,6 +230,38 @@ TEST(IniFindingsTest, AMillionMistakesListAFewAndCountTheRest)
     EXPECT_EQ(analysis.total(), 1000u);
 }
 
+// The tools keep of the module's document only what the settings come
+// from; what it answers must be what the whole document answers.
+TEST(IniFindingsTest, TheSettingsPartOfTheDocumentAnswersAsTheWholeOne)
+{
+    const std::string texts[] = {
+        "[gameplay]\n[Gameplay]\nSkipNIS = 1\n[GAMEPLAY]\nSkipMovie = 1\n[gameplay]\nMusicToSkip = 2\n",
+        "[Gameplay]\r\nSkipNIS = 1\r\nSkipNIS = 0\r\nKey = 2\r\n[Other]\r\nSkipMovie = 1\r\n"
+        "[Gameplay]\r\nSkipMovie = 1 ; x\r\n",
+        "SkipNIS = 1\n[ KeysConfig ]\nRainModeKey = 0x70 // F1\rFogModeKey = 3\n",
+        "[KeysConfig]\nRainModeKey = 112\x1A\nFogModeKey = 3\n",
+        "[KeysConfig]\nRainModeKey\n[Gameplay]\nMusicToSkip =\r",
+        "\xEF\xBB\xBF[Gameplay]\nSkipNIS=1\n[KeysConfig]\r\n\xEF\xBB\xBF" "FogModeKey = 7\n",
+    };
+    for (const std::string &text : texts) {
+        const IniDocument whole = moduleDocument(text);
+        for (const IniDocument &part :
+             {settingsDocument(text), settingsDocumentOfText(windowsTextContent(text))}) {
+            for (const SettingLookup &lookup : settingLookups)
+                EXPECT_EQ(part.get(lookup.section, lookup.key, "\n"),
+                          whole.get(lookup.section, lookup.key, "\n"))
+                    << lookup.key << " in " << testing::PrintToString(text);
+            std::vector<std::string> wholeNames, partNames;
+            for (const auto &[name, keys] : whole.sections)
+                if (foldedIniName(name) == "gameplay" || foldedIniName(name) == "keysconfig")
+                    wholeNames.push_back(name);
+            for (const auto &[name, keys] : part.sections)
+                partNames.push_back(name);
+            EXPECT_EQ(partNames, wholeNames) << testing::PrintToString(text);
+        }
+    }
+}
+
 TEST(IniFindingsTest, FindingsCarryTheModulesLineWhereTheEditorsDiffers)
 {
     const std::string text = "[Gameplay]\r; a\r\nSkipNIS = 2\n";
