@@ -230,6 +230,35 @@ TEST(IniFindingsTest, AMillionMistakesListAFewAndCountTheRest)
     EXPECT_EQ(analysis.total(), 1000u);
 }
 
+TEST(IniFindingsTest, ManyDifferentSectionsAndKeysListTheFirstOfEachAndCountTheRest)
+{
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "[Section" + std::to_string(i) + "]\nKey = 1\n"; // line 2i+1
+    text += "[Gameplay]\n";                                      // line 201
+    for (int i = 0; i < 100; ++i)
+        text += "Key" + std::to_string(i) + " = 1\n"; // line 202+i
+    const Analysis analysis = analyseIni(text, settingsDocument(text));
+    std::vector<Expected> found, expected;
+    for (const Finding &finding : analysis.findings)
+        found.push_back({finding.kind, finding.line});
+    for (std::size_t i = 0; i < ListedPerKind; ++i)
+        expected.push_back({K::UnknownSection, 2 * i + 1});
+    for (std::size_t i = 0; i < ListedPerKind; ++i)
+        expected.push_back({K::UnknownKey, 202 + i});
+    EXPECT_EQ(found, expected);
+    EXPECT_NE(analysis.findings[ListedPerKind - 1].shown.find("[Section19]"), std::string::npos);
+    EXPECT_NE(analysis.findings.back().shown.find("Key19 = 1"), std::string::npos);
+    EXPECT_EQ(analysis.unlisted[static_cast<std::size_t>(K::UnknownSection)], 80u);
+    EXPECT_EQ(analysis.unlisted[static_cast<std::size_t>(K::UnknownKey)], 80u);
+    EXPECT_EQ(analysis.total(), 200u);
+
+    std::string output;
+    EXPECT_EQ(exitStatusFor(text, output), 3);
+    EXPECT_NE(output.find("... and 80 more unknown sections, not listed."), std::string::npos) << output;
+    EXPECT_NE(output.find("... and 80 more unknown keys, not listed."), std::string::npos) << output;
+}
+
 // The tools keep of the module's document only what the settings come
 // from; what it answers must be what the whole document answers.
 TEST(IniFindingsTest, TheSettingsPartOfTheDocumentAnswersAsTheWholeOne)

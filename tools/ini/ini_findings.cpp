@@ -223,13 +223,13 @@ void Scan::scanLines()
         const IniLine line = readIniLine(raw);
         if (line.kind == IniLine::Kind::Header) {
             sawHeader = true;
-            current = std::string(line.name);
-            currentFold = foldedIniName(current);
-            const std::string &fold = currentFold;
-            if (fold != "keysconfig" && fold != "gameplay") {
+            current = line.name;
+            // Most of a file of many sections is only counted: its names are never copied.
+            if (!isFoldedName(current, "keysconfig") && !isFoldedName(current, "gameplay")) {
                 currentState = SectionState::Unknown;
                 if (counted(FindingKind::UnknownSection))
                     continue;
+                const std::string fold = foldedIniName(current);
                 const std::size_t toKeys = fold.size() > 40 ? 99 : editDistance(fold, "keysconfig");
                 const std::size_t toGameplay = fold.size() > 40 ? 99 : editDistance(fold, "gameplay");
                 const bool keysPrefix = !fold.empty() && (fold.starts_with("keys") ||
@@ -246,13 +246,16 @@ void Scan::scanLines()
                          : "move its lines under [KeysConfig] or [Gameplay].");
                 continue;
             }
+            currentFold = foldedIniName(current);
+            const std::string &fold = currentFold;
             if (!readName.count(fold))
                 readName[fold] = current;
             currentState = readName[fold] == current ? SectionState::Read : SectionState::Shadowed;
             if (currentState == SectionState::Read)
                 readHeaderLine.emplace(fold, number);
-            else if (!shadowed.count(current))
-                shadowed[current] = {number, raw, {}, 0};
+            else
+                currentBlock =
+                    &shadowed.try_emplace(std::string(current), Shadowed{number, raw, {}, 0}).first->second;
             continue;
         }
         if (line.kind == IniLine::Kind::Key)
@@ -340,7 +343,7 @@ void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line
     if (currentState == SectionState::Unknown)
         return; // told once, at the header
     if (currentState == SectionState::Shadowed) {
-        Shadowed &block = shadowed[current];
+        Shadowed &block = *currentBlock;
         if (block.keyLines.size() < 8)
             block.keyLines.push_back(number);
         ++block.keyCount;

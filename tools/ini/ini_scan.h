@@ -123,12 +123,13 @@ class Scan {
 
     enum class SectionState { Unknown, Read, Shadowed };
     bool sawHeader = false;
-    std::string current;
-    std::string currentFold;
+    std::string_view current; // the section's name, in bytes
+    std::string currentFold;  // folded, for a section the module reads or shadows
     SectionState currentState = SectionState::Unknown;
     std::map<std::string, std::string> readName;       // folded known section -> name the module reads
     std::map<std::string, std::size_t> readHeaderLine; // folded known section -> first header read
     std::map<std::string, Shadowed> shadowed;          // exact name -> its lines
+    Shadowed *currentBlock = nullptr;                  // of the section now, when shadowed
     std::map<std::string_view, Occurrence> first;      // setting -> where the module reads it
     // The settings' lines in blocks the module never reads, reported once
     // the values the module does read are known. Kept as runs of alike
