@@ -259,6 +259,35 @@ TEST(IniFindingsTest, ManyDifferentSectionsAndKeysListTheFirstOfEachAndCountTheR
     EXPECT_NE(output.find("... and 80 more unknown keys, not listed."), std::string::npos) << output;
 }
 
+// An ignored block's findings come after every other; a kind first given
+// late in the block is listed, whatever came before it.
+TEST(IniFindingsTest, AShadowedBlockListsEachKindsFirstLinesEvenLateAndCountsTheRest)
+{
+    std::string text = "[Gameplay]\nSkipNIS = 1\n[gameplay]\n";
+    for (int i = 0; i < 30; ++i)
+        text += "SkipNIS = 1\n"; // lines 4-33: never read
+    for (int i = 0; i < 25; ++i)
+        text += "SkipNIS = " + std::to_string(7 + i) + "\n"; // lines 34-58: and no switch value
+    text += "SkipNIS = x\nSkipNIS = 2 yes\n"; // 59: unreadable; 60: text after, no switch value
+    const Analysis analysis = analyseIni(text, settingsDocument(text));
+    std::vector<Expected> found, expected{{K::ShadowedSection, 3}};
+    for (const Finding &finding : analysis.findings)
+        found.push_back({finding.kind, finding.line});
+    for (std::size_t line = 4; line < 4 + ListedPerKind; ++line)
+        expected.push_back({K::IgnoredLine, line});
+    for (std::size_t line = 34; line < 34 + ListedPerKind; ++line)
+        expected.push_back({K::SwitchNotZeroOrOne, line});
+    expected.push_back({K::UnreadableValue, 59});
+    expected.push_back({K::TrailingText, 60});
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(analysis.findings[ListedPerKind + 1].what.find("SkipNIS is 7:"), 0u)
+        << analysis.findings[ListedPerKind + 1].what;
+    EXPECT_EQ(analysis.unlisted[static_cast<std::size_t>(K::IgnoredLine)], 57 - ListedPerKind);
+    EXPECT_EQ(analysis.unlisted[static_cast<std::size_t>(K::SwitchNotZeroOrOne)], 26 - ListedPerKind);
+    EXPECT_EQ(analysis.total(), 1u + 57 + 26 + 1 + 1);
+    EXPECT_FALSE(analysis.refusesToLoad);
+}
+
 // The tools keep of the module's document only what the settings come
 // from; what it answers must be what the whole document answers.
 TEST(IniFindingsTest, TheSettingsPartOfTheDocumentAnswersAsTheWholeOne)

@@ -48,6 +48,7 @@ std::string keysOf(std::string_view section)
 Analysis Scan::run()
 {
     countLoneCrs();
+    readHotkeyCodes();
     checkFile();
     if (!isUtf16) {
         scanLines();
@@ -373,13 +374,18 @@ void Scan::ignoredKeyLine(std::size_t number, std::string_view raw, const IniLin
 {
     // Whether the module uses something else is known only once every line is read.
     if (setting && isFoldedName(setting->section, currentFold)) {
-        const IgnoredLineKey key{setting, line.value, line.hasEquals};
-        if (!ignoredSettings.empty() &&
-            ignoredSettings.back().number + ignoredSettings.back().lines == number && key == lastIgnored)
-            ++ignoredSettings.back().lines;
-        else
-            ignoredSettings.push_back({static_cast<std::size_t>(raw.data() - bytes.data()), number, 1});
-        lastIgnored = key;
+        // A block of one line repeated gives the same for every line: worked out once.
+        if (setting != lastIgnored.setting || line.value != lastIgnored.value)
+            lastIgnored = {setting, line.value, ignoredLineGives(*setting, line.value)};
+        const FindingCounts &gives = lastIgnored.gives;
+        bool keep = false;
+        for (std::size_t kind = 0; kind < FindingKinds; ++kind)
+            keep = keep || (gives[kind] && ignoredKept[kind] < ListedPerKind);
+        FindingCounts &counts = keep ? ignoredKept : ignoredCounted;
+        for (std::size_t kind = 0; kind < FindingKinds; ++kind)
+            counts[kind] += gives[kind];
+        if (keep)
+            ignoredSettings.push_back({raw, number});
         return;
     }
     const std::size_t from = result.findings.size();
