@@ -39,6 +39,17 @@ std::string ConfigFile::resolvePath(std::string_view fileName, std::string_view 
 
 std::int32_t parseInt32(std::string_view text, int base, std::size_t *read)
 {
+    IntRefusal refused = IntRefusal::NoDigit;
+    const std::optional<std::int32_t> value = readInt32(text, base, read, &refused);
+    if (value)
+        return *value;
+    if (refused == IntRefusal::NoDigit)
+        throw std::invalid_argument("invalid stoi argument");
+    throw std::out_of_range("stoi argument out of range");
+}
+
+std::optional<std::int32_t> readInt32(std::string_view text, int base, std::size_t *read, IntRefusal *refused)
+{
     std::size_t at = 0;
     while (at < text.size() && isIniSpace(text[at]))
         ++at;
@@ -61,12 +72,18 @@ std::int32_t parseInt32(std::string_view text, int base, std::size_t *read)
             magnitude = magnitude * static_cast<std::uint64_t>(base) +
                         static_cast<std::uint64_t>(digitValue(text[at]));
     }
-    if (!anyDigit)
-        throw std::invalid_argument("invalid stoi argument");
+    if (!anyDigit) {
+        if (refused)
+            *refused = IntRefusal::NoDigit;
+        return std::nullopt;
+    }
     if (read)
         *read = at;
-    if (magnitude > (negative ? Limit : Limit - 1))
-        throw std::out_of_range("stoi argument out of range");
+    if (magnitude > (negative ? Limit : Limit - 1)) {
+        if (refused)
+            *refused = IntRefusal::OutOfRange;
+        return std::nullopt;
+    }
     const auto value = static_cast<std::int64_t>(magnitude);
     return static_cast<std::int32_t>(negative ? -value : value);
 }

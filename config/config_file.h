@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -52,6 +53,15 @@ private:
 /// is given, it receives how many bytes the number took (what follows is
 /// ignored by the module).
 std::int32_t parseInt32(std::string_view text, int base, std::size_t *read = nullptr);
+
+/// Why parseInt32 refuses a text: the exception it throws.
+enum class IntRefusal { NoDigit, OutOfRange };
+
+/// parseInt32 without exceptions, for the players' programs, which read
+/// millions of values: the number, or nullopt with the reason in refused.
+/// read is set as parseInt32 sets it (also for a number out of range).
+std::optional<std::int32_t> readInt32(std::string_view text, int base, std::size_t *read = nullptr,
+                                      IntRefusal *refused = nullptr);
 
 /// How the module reads its file: opened as text for input, its whole content
 /// copied into a string stream in one go, closed, and only then parsed.

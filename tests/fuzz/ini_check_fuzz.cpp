@@ -13,7 +13,7 @@
 
 #include "tools/check/check_report.h"
 #include "tools/ini/ini_findings.h"
-#include "tools/ini/ini_text.h" // moduleDocument only: the quotes are checked apart from its escaping
+#include "tools/ini/ini_text.h" // the documents only: the quotes are checked apart from its escaping
 
 namespace {
 
@@ -147,6 +147,21 @@ void checkPrintable(std::string_view output)
     }
 }
 
+bool sameFindings(const Analysis &a, const Analysis &b)
+{
+    if (a.findings.size() != b.findings.size() || a.unlisted != b.unlisted ||
+        a.refusesToLoad != b.refusesToLoad)
+        return false;
+    for (std::size_t i = 0; i < a.findings.size(); ++i) {
+        const Finding &x = a.findings[i], &y = b.findings[i];
+        if (x.kind != y.kind || x.line != y.line || x.moduleLine != y.moduleLine || x.shown != y.shown ||
+            x.what != y.what || x.fix != y.fix || x.ignoredBlock != y.ignoredBlock ||
+            x.setting != y.setting || x.acting != y.acting || x.suggested != y.suggested)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -154,6 +169,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
     const IniDocument document = moduleDocument(bytes);
     const Analysis analysis = analyseIni(bytes, document);
+    // The tools keep only the settings' part of the document: it must answer as the whole one.
+    const IniDocument settingsOnly = settingsDocument(bytes);
+    for (const SettingLookup &lookup : settingLookups)
+        check(settingsOnly.get(lookup.section, lookup.key, "\n") ==
+                  document.get(lookup.section, lookup.key, "\n"),
+              "the settings' part of the document holds each setting's value");
+    check(sameFindings(analyseIni(bytes, settingsOnly), analysis),
+          "the settings' part of the document gives the same analysis");
     const Lines lines = linesOf(bytes);
     for (const Finding &finding : analysis.findings) {
         check((finding.line == 0) == (finding.moduleLine == 0), "a finding has both line numbers or neither");

@@ -230,6 +230,96 @@ TEST(IniFindingsTest, AMillionMistakesListAFewAndCountTheRest)
     EXPECT_EQ(analysis.total(), 1000u);
 }
 
+TEST(IniFindingsTest, ManyDifferentSectionsAndKeysListTheFirstOfEachAndCountTheRest)
+{
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "[Section" + std::to_string(i) + "]\nKey = 1\n"; // line 2i+1
+    text += "[Gameplay]\n";                                      // line 201
+    for (int i = 0; i < 100; ++i)
+        text += "Key" + std::to_string(i) + " = 1\n"; // line 202+i
+    const Analysis analysis = analyseIni(text, settingsDocument(text));
+    std::vector<Expected> found, expected;
+    for (const Finding &finding : analysis.findings)
+        found.push_back({finding.kind, finding.line});
+    for (std::size_t i = 0; i < ListedPerKind; ++i)
+        expected.push_back({K::UnknownSection, 2 * i + 1});
+    for (std::size_t i = 0; i < ListedPerKind; ++i)
+        expected.push_back({K::UnknownKey, 202 + i});
+    EXPECT_EQ(found, expected);
+    EXPECT_NE(analysis.findings[ListedPerKind - 1].shown.find("[Section19]"), std::string::npos);
+    EXPECT_NE(analysis.findings.back().shown.find("Key19 = 1"), std::string::npos);
+    EXPECT_EQ(analysis.unlisted[static_cast<std::size_t>(K::UnknownSection)], 80u);
+    EXPECT_EQ(analysis.unlisted[static_cast<std::size_t>(K::UnknownKey)], 80u);
+    EXPECT_EQ(analysis.total(), 200u);
+
+    std::string output;
+    EXPECT_EQ(exitStatusFor(text, output), 3);
+    EXPECT_NE(output.find("... and 80 more unknown sections, not listed."), std::string::npos) << output;
+    EXPECT_NE(output.find("... and 80 more unknown keys, not listed."), std::string::npos) << output;
+}
+
+// An ignored block's findings come after every other; a kind first given
+// late in the block is listed, whatever came before it.
+TEST(IniFindingsTest, AShadowedBlockListsEachKindsFirstLinesEvenLateAndCountsTheRest)
+{
+    std::string text = "[Gameplay]\nSkipNIS = 1\n[gameplay]\n";
+    for (int i = 0; i < 30; ++i)
+        text += "SkipNIS = 1\n"; // lines 4-33: never read
+    for (int i = 0; i < 25; ++i)
+        text += "SkipNIS = " + std::to_string(7 + i) + "\n"; // lines 34-58: and no switch value
+    text += "SkipNIS = x\nSkipNIS = 2 yes\n"; // 59: unreadable; 60: text after, no switch value
+    const Analysis analysis = analyseIni(text, settingsDocument(text));
+    std::vector<Expected> found, expected{{K::ShadowedSection, 3}};
+    for (const Finding &finding : analysis.findings)
+        found.push_back({finding.kind, finding.line});
+    for (std::size_t line = 4; line < 4 + ListedPerKind; ++line)
+        expected.push_back({K::IgnoredLine, line});
+    for (std::size_t line = 34; line < 34 + ListedPerKind; ++line)
+        expected.push_back({K::SwitchNotZeroOrOne, line});
+    expected.push_back({K::UnreadableValue, 59});
+    expected.push_back({K::TrailingText, 60});
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(analysis.findings[ListedPerKind + 1].what.find("SkipNIS is 7:"), 0u)
+        << analysis.findings[ListedPerKind + 1].what;
+    EXPECT_EQ(analysis.unlisted[static_cast<std::size_t>(K::IgnoredLine)], 57 - ListedPerKind);
+    EXPECT_EQ(analysis.unlisted[static_cast<std::size_t>(K::SwitchNotZeroOrOne)], 26 - ListedPerKind);
+    EXPECT_EQ(analysis.total(), 1u + 57 + 26 + 1 + 1);
+    EXPECT_FALSE(analysis.refusesToLoad);
+}
+
+// The tools keep of the module's document only what the settings come
+// from; what it answers must be what the whole document answers.
+TEST(IniFindingsTest, TheSettingsPartOfTheDocumentAnswersAsTheWholeOne)
+{
+    const std::string texts[] = {
+        "[gameplay]\n[Gameplay]\nSkipNIS = 1\n[GAMEPLAY]\nSkipMovie = 1\n[gameplay]\nMusicToSkip = 2\n",
+        "[Gameplay]\r\nSkipNIS = 1\r\nSkipNIS = 0\r\nKey = 2\r\n[Other]\r\nSkipMovie = 1\r\n"
+        "[Gameplay]\r\nSkipMovie = 1 ; x\r\n",
+        "SkipNIS = 1\n[ KeysConfig ]\nRainModeKey = 0x70 // F1\rFogModeKey = 3\n",
+        "[KeysConfig]\nRainModeKey = 112\x1A\nFogModeKey = 3\n",
+        "[KeysConfig]\nRainModeKey\n[Gameplay]\nMusicToSkip =\r",
+        "\xEF\xBB\xBF[Gameplay]\nSkipNIS=1\n[KeysConfig]\r\n\xEF\xBB\xBF" "FogModeKey = 7\n",
+    };
+    for (const std::string &text : texts) {
+        const IniDocument whole = moduleDocument(text);
+        for (const IniDocument &part :
+             {settingsDocument(text), settingsDocumentOfText(windowsTextContent(text))}) {
+            for (const SettingLookup &lookup : settingLookups)
+                EXPECT_EQ(part.get(lookup.section, lookup.key, "\n"),
+                          whole.get(lookup.section, lookup.key, "\n"))
+                    << lookup.key << " in " << testing::PrintToString(text);
+            std::vector<std::string> wholeNames, partNames;
+            for (const auto &[name, keys] : whole.sections)
+                if (foldedIniName(name) == "gameplay" || foldedIniName(name) == "keysconfig")
+                    wholeNames.push_back(name);
+            for (const auto &[name, keys] : part.sections)
+                partNames.push_back(name);
+            EXPECT_EQ(partNames, wholeNames) << testing::PrintToString(text);
+        }
+    }
+}
+
 TEST(IniFindingsTest, FindingsCarryTheModulesLineWhereTheEditorsDiffers)
 {
     const std::string text = "[Gameplay]\r; a\r\nSkipNIS = 2\n";

@@ -48,6 +48,7 @@ std::string keysOf(std::string_view section)
 Analysis Scan::run()
 {
     countLoneCrs();
+    readHotkeyCodes();
     checkFile();
     if (!isUtf16) {
         scanLines();
@@ -223,13 +224,13 @@ void Scan::scanLines()
         const IniLine line = readIniLine(raw);
         if (line.kind == IniLine::Kind::Header) {
             sawHeader = true;
-            current = std::string(line.name);
-            currentFold = foldedIniName(current);
-            const std::string &fold = currentFold;
-            if (fold != "keysconfig" && fold != "gameplay") {
+            current = line.name;
+            // Most of a file of many sections is only counted: its names are never copied.
+            if (!isFoldedName(current, "keysconfig") && !isFoldedName(current, "gameplay")) {
                 currentState = SectionState::Unknown;
                 if (counted(FindingKind::UnknownSection))
                     continue;
+                const std::string fold = foldedIniName(current);
                 const std::size_t toKeys = fold.size() > 40 ? 99 : editDistance(fold, "keysconfig");
                 const std::size_t toGameplay = fold.size() > 40 ? 99 : editDistance(fold, "gameplay");
                 const bool keysPrefix = !fold.empty() && (fold.starts_with("keys") ||
@@ -246,13 +247,16 @@ void Scan::scanLines()
                          : "move its lines under [KeysConfig] or [Gameplay].");
                 continue;
             }
+            currentFold = foldedIniName(current);
+            const std::string &fold = currentFold;
             if (!readName.count(fold))
                 readName[fold] = current;
             currentState = readName[fold] == current ? SectionState::Read : SectionState::Shadowed;
             if (currentState == SectionState::Read)
                 readHeaderLine.emplace(fold, number);
-            else if (!shadowed.count(current))
-                shadowed[current] = {number, raw, {}, 0};
+            else
+                currentBlock =
+                    &shadowed.try_emplace(std::string(current), Shadowed{number, raw, {}, 0}).first->second;
             continue;
         }
         if (line.kind == IniLine::Kind::Key)
@@ -340,7 +344,7 @@ void Scan::keyLine(std::size_t number, std::string_view raw, const IniLine &line
     if (currentState == SectionState::Unknown)
         return; // told once, at the header
     if (currentState == SectionState::Shadowed) {
-        Shadowed &block = shadowed[current];
+        Shadowed &block = *currentBlock;
         if (block.keyLines.size() < 8)
             block.keyLines.push_back(number);
         ++block.keyCount;
@@ -370,13 +374,18 @@ void Scan::ignoredKeyLine(std::size_t number, std::string_view raw, const IniLin
 {
     // Whether the module uses something else is known only once every line is read.
     if (setting && isFoldedName(setting->section, currentFold)) {
-        const IgnoredLineKey key{setting, line.value, line.hasEquals};
-        if (!ignoredSettings.empty() &&
-            ignoredSettings.back().number + ignoredSettings.back().lines == number && key == lastIgnored)
-            ++ignoredSettings.back().lines;
-        else
-            ignoredSettings.push_back({static_cast<std::size_t>(raw.data() - bytes.data()), number, 1});
-        lastIgnored = key;
+        // A block of one line repeated gives the same for every line: worked out once.
+        if (setting != lastIgnored.setting || line.value != lastIgnored.value)
+            lastIgnored = {setting, line.value, ignoredLineGives(*setting, line.value)};
+        const FindingCounts &gives = lastIgnored.gives;
+        bool keep = false;
+        for (std::size_t kind = 0; kind < FindingKinds; ++kind)
+            keep = keep || (gives[kind] && ignoredKept[kind] < ListedPerKind);
+        FindingCounts &counts = keep ? ignoredKept : ignoredCounted;
+        for (std::size_t kind = 0; kind < FindingKinds; ++kind)
+            counts[kind] += gives[kind];
+        if (keep)
+            ignoredSettings.push_back({raw, number});
         return;
     }
     const std::size_t from = result.findings.size();

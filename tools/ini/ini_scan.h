@@ -9,7 +9,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -37,14 +36,8 @@ struct Shadowed {
 /// The setting a key line names exactly, as the module looks keys up; null for none.
 const SettingLookup *settingNamed(std::string_view key);
 
-/// What one ignored setting's line gave, by kind: lines alike in setting
-/// and value give the same, so past the listed few they are only counted.
+/// Findings by kind.
 using FindingCounts = std::array<std::size_t, FindingKinds>;
-/// An ignored setting's line as far as its findings go: the setting, its
-/// value and whether it has an "=".
-using IgnoredLineKey = std::tuple<const SettingLookup *, std::string_view, bool>;
-/// What lines of one key gave.
-using RememberedCounts = std::map<IgnoredLineKey, FindingCounts>;
 
 /// One analysis: the file and its lines first, then the settings.
 class Scan {
@@ -98,15 +91,15 @@ class Scan {
     void reportUnreadable(const SettingLookup &lookup, const Occurrence *at, bool outOfRange,
                           bool ignored = false);
     void reportIgnoredSettings();
-    // One ignored setting's line, and the alike ones after it: only counted
-    // when a line alike gave findings that are no longer listed (then false:
-    // the alike ones are counted too), else reported in full.
-    bool reportIgnoredSetting(std::size_t number, std::string_view raw, RememberedCounts &gave,
-                              std::size_t alike);
     void reportIgnoredLine(std::size_t number, std::string_view raw, const IniLine &line,
                            const SettingLookup &lookup);
-    // Findings listed and counted so far, by kind.
-    FindingCounts countsNow() const;
+    // The hotkeys' codes as the module reads them, known from the document alone.
+    void readHotkeyCodes();
+    // What an ignored setting's line with this value gives, by kind: what
+    // reportIgnoredLine reports of it, known as soon as the line is read.
+    FindingCounts ignoredLineGives(const SettingLookup &lookup, std::string_view value) const;
+    // The first other hotkey the module reads with this code, if any.
+    const SettingLookup *sharingCode(const SettingLookup &lookup, std::int32_t value) const;
     // An ignored hotkey line on a key another hotkey uses: merged, one would never act.
     void checkIgnoredSharedCode(const SettingLookup &lookup, const Occurrence &at, std::int32_t value);
     // What the module takes for a setting instead of an ignored line's value.
@@ -123,24 +116,33 @@ class Scan {
 
     enum class SectionState { Unknown, Read, Shadowed };
     bool sawHeader = false;
-    std::string current;
-    std::string currentFold;
+    std::string_view current; // the section's name, in bytes
+    std::string currentFold;  // folded, for a section the module reads or shadows
     SectionState currentState = SectionState::Unknown;
     std::map<std::string, std::string> readName;       // folded known section -> name the module reads
     std::map<std::string, std::size_t> readHeaderLine; // folded known section -> first header read
     std::map<std::string, Shadowed> shadowed;          // exact name -> its lines
+    Shadowed *currentBlock = nullptr;                  // of the section now, when shadowed
     std::map<std::string_view, Occurrence> first;      // setting -> where the module reads it
     // The settings' lines in blocks the module never reads, reported once
-    // the values the module does read are known. Kept as runs of alike
-    // lines one after the other, read again from the bytes then: a block of
-    // millions of such lines costs one run.
-    struct IgnoredRun {
-        std::size_t start;  // offset of the first line
+    // the lines the module does read are known. Their findings come after
+    // every other, so a line is kept only while fewer than ListedPerKind
+    // lines kept before it give one of its kinds: past that, each of its
+    // findings would only be counted, and is counted at once. However many
+    // lines such a block has, at most ListedPerKind for each kind are kept.
+    struct IgnoredSetting {
+        std::string_view raw;
         std::size_t number; // its module line
-        std::size_t lines;
     };
-    std::vector<IgnoredRun> ignoredSettings;
-    IgnoredLineKey lastIgnored;                         // of the last run's lines
+    std::vector<IgnoredSetting> ignoredSettings;
+    FindingCounts ignoredKept{};    // the findings the kept lines give, by kind
+    FindingCounts ignoredCounted{}; // those of the lines not kept
+    // The last ignored setting's line read, and what it gives.
+    struct {
+        const SettingLookup *setting = nullptr;
+        std::string_view value;
+        FindingCounts gives{};
+    } lastIgnored;
     std::map<std::string_view, std::int32_t> readCodes; // hotkey -> the code the module reads
 };
 

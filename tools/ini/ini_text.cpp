@@ -1,9 +1,12 @@
 #include "tools/ini/ini_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
+
+#include "config/settings.h"
 
 namespace veltrane {
 
@@ -49,6 +52,98 @@ IniDocument moduleDocument(std::string_view bytes)
     IniDocument document;
     std::stringstream content(windowsTextContent(bytes));
     document.parse(content);
+    return document;
+}
+
+namespace {
+
+// The settings' sections and keys, measured once: asked of every line.
+struct SettingNames {
+    std::array<std::string_view, settingLookups.size()> sections, keys;
+};
+const SettingNames &settingNames()
+{
+    static const SettingNames names = [] {
+        SettingNames all;
+        for (std::size_t i = 0; i < settingLookups.size(); ++i) {
+            all.sections[i] = settingLookups[i].section;
+            all.keys[i] = settingLookups[i].key;
+        }
+        return all;
+    }();
+    return names;
+}
+
+bool isSettingsSection(std::string_view name)
+{
+    for (const std::string_view section : settingNames().sections)
+        if (name.size() == section.size() &&
+            std::equal(name.begin(), name.end(), section.begin(),
+                       [](char a, char b) { return foldIniCase(a) == foldIniCase(b); }))
+            return true;
+    return false;
+}
+
+bool isSettingKey(std::string_view key)
+{
+    for (const std::string_view name : settingNames().keys)
+        if (key == name)
+            return true;
+    return false;
+}
+
+// What IniDocument::parse does with one line, for the settings' part only.
+// current is the section the lines now go to, null for one no setting is in.
+void readSettingsLine(IniDocument &document, IniSection *&current, std::string_view text)
+{
+    const IniLine line = readIniLine(text);
+    if (line.kind == IniLine::Kind::Header) {
+        current = nullptr;
+        if (isSettingsSection(line.name)) {
+            const auto found = document.sections.find(line.name);
+            current = found != document.sections.end()
+                          ? &found->second
+                          : &document.sections.emplace(std::string(line.name), IniSection{}).first->second;
+        }
+        return;
+    }
+    // Keys before any header go to section "", which holds no setting.
+    if (line.kind != IniLine::Kind::Key || !current || !isSettingKey(line.name))
+        return;
+    const auto place = current->lower_bound(line.name);
+    if (place == current->end() || place->first != line.name)
+        current->emplace_hint(place, std::string(line.name), std::string(line.value));
+}
+
+} // namespace
+
+IniDocument settingsDocument(std::string_view bytes)
+{
+    // windowsTextContent line by line, without the copy: the text ends at
+    // the first 0x1A, and a line feed takes the CR before it along.
+    bytes = bytes.substr(0, bytes.find('\x1A'));
+    IniDocument document;
+    IniSection *current = nullptr;
+    while (!bytes.empty()) {
+        const std::size_t lineFeed = bytes.find('\n');
+        std::string_view line = bytes.substr(0, lineFeed);
+        bytes.remove_prefix(lineFeed == std::string_view::npos ? bytes.size() : lineFeed + 1);
+        if (lineFeed != std::string_view::npos && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        readSettingsLine(document, current, line);
+    }
+    return document;
+}
+
+IniDocument settingsDocumentOfText(std::string_view text)
+{
+    IniDocument document;
+    IniSection *current = nullptr;
+    while (!text.empty()) {
+        const std::size_t lineFeed = text.find('\n');
+        readSettingsLine(document, current, text.substr(0, lineFeed));
+        text.remove_prefix(lineFeed == std::string_view::npos ? text.size() : lineFeed + 1);
+    }
     return document;
 }
 

@@ -16,6 +16,19 @@ std::string windowsTextContent(std::string_view bytes);
 /// The document the module makes of these bytes on Windows.
 IniDocument moduleDocument(std::string_view bytes);
 
+/// The part of moduleDocument(bytes) that the thirteen settings come from:
+/// every section whose name is a setting's section in any letter case (an
+/// empty one too), holding the settings' keys only. get() gives on it what it
+/// gives on the whole document for every setting, and a section's name is
+/// found in it as there, yet lines the module never looks up take no room:
+/// the whole document of a file of millions of different keys or sections
+/// takes ten times the file.
+IniDocument settingsDocument(std::string_view bytes);
+
+/// settingsDocument of text the module has read already (split at line
+/// feeds, with nothing cut or translated).
+IniDocument settingsDocumentOfText(std::string_view text);
+
 /// Text for a terminal: control bytes, '"', '\\', and every byte that is no
 /// whole, visible UTF-8 character (a lone or cut byte, a C1 control, a
 /// direction or line-separator mark, a byte order mark) as \xNN; cut after

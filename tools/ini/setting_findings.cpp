@@ -39,6 +39,25 @@ std::size_t pollIndex(const SettingLookup &lookup)
     return static_cast<std::size_t>(std::find(order.begin(), order.end(), lookup.field) - order.begin());
 }
 
+// The number the module reads of a value, in the base it chooses; nullopt,
+// with the reason in refused, where it cannot read one.
+std::optional<std::int32_t> numberOf(std::string_view value, std::size_t *used = nullptr,
+                                     IntRefusal *refused = nullptr)
+{
+    const bool hex = value.size() >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+    return readInt32(value, hex ? 16 : 10, used, refused);
+}
+
+// The finding a number the module reads gives when it means nothing for the setting.
+std::optional<FindingKind> outOfRangeKind(const SettingLookup &lookup, std::int32_t value)
+{
+    if (isKeyCode(lookup))
+        return value < 1 || value > 254 ? std::optional(FindingKind::KeyCodeOutOfRange) : std::nullopt;
+    if (isMusic(lookup))
+        return value != 1 && value != 2 ? std::optional(FindingKind::MusicNotOneOrTwo) : std::nullopt;
+    return value != 0 && value != 1 ? std::optional(FindingKind::SwitchNotZeroOrOne) : std::nullopt;
+}
+
 std::string keyWithName(std::int32_t code)
 {
     return std::to_string(code) + " (" + virtualKeyName(code) + ")";
@@ -58,9 +77,21 @@ void tagSince(std::vector<Finding> &findings, std::size_t from, const SettingLoo
 
 } // namespace
 
+void Scan::readHotkeyCodes()
+{
+    for (const SettingLookup &lookup : settingLookups) {
+        if (!isKeyCode(lookup))
+            continue;
+        try {
+            readCodes[lookup.key] = intSetting(document, lookup.section, lookup.key, lookup.defaultValue);
+        } catch (const std::out_of_range &) {
+        } catch (const std::invalid_argument &) {
+        }
+    }
+}
+
 void Scan::checkSettings()
 {
-    std::map<std::string_view, std::int32_t> codes;
     for (const SettingLookup &lookup : settingLookups) {
         const auto found = first.find(lookup.key);
         const Occurrence *at = found != first.end() ? &found->second : nullptr;
@@ -74,13 +105,10 @@ void Scan::checkSettings()
             reportUnreadable(lookup, at, false);
             continue;
         }
-        if (isKeyCode(lookup))
-            codes[lookup.key] = value;
         if (at)
             checkValue(lookup, *at, value);
     }
-    checkSharedCodes(codes);
-    readCodes = std::move(codes);
+    checkSharedCodes(readCodes);
 }
 
 void Scan::reportUnreadable(const SettingLookup &lookup, const Occurrence *at, bool outOfRange, bool ignored)
@@ -141,33 +169,30 @@ void Scan::checkValue(const SettingLookup &lookup, const Occurrence &at, std::in
     const std::string key = lookup.key;
     const std::size_t from = result.findings.size();
     std::size_t used = at.value.size();
-    const bool hex = at.value.size() >= 2 && at.value[0] == '0' && (at.value[1] == 'x' || at.value[1] == 'X');
-    parseInt32(at.value, hex ? 16 : 10, &used);
+    numberOf(at.value, &used);
     if (used < at.value.size())
         add(FindingKind::TrailingText, at.line, at.shown,
             "The module reads " + key + " as " + std::to_string(value) + " and ignores the rest, \"" +
                 escapedName(at.value.substr(used)) + "\".",
             "remove the extra text, or put it after a \";\" as a comment.");
-    if (isKeyCode(lookup)) {
-        if (value < 1 || value > 254)
-            add(FindingKind::KeyCodeOutOfRange, at.line, at.shown,
-                "No keyboard key has the code " + std::to_string(value) +
-                    " (codes go from 1 to 254), so the " + actionOf(lookup) + " key never acts.",
-                "write a key code from 1 to 254, or run:\nveltrane-check --set " + key + "=" +
-                    virtualKeyName(lookup.defaultValue));
-    } else if (isMusic(lookup)) {
-        if (value != 1 && value != 2)
-            add(FindingKind::MusicNotOneOrTwo, at.line, at.shown,
-                "MusicToSkip is " + std::to_string(value) +
-                    ": only 1 (licensed music) and 2 (canyon music) mean something, so the music key does "
-                    "nothing.",
-                "write 1 or 2.");
-    } else if (value != 0 && value != 1) {
+    const std::optional<FindingKind> outOfRange = outOfRangeKind(lookup, value);
+    if (outOfRange == FindingKind::KeyCodeOutOfRange)
+        add(FindingKind::KeyCodeOutOfRange, at.line, at.shown,
+            "No keyboard key has the code " + std::to_string(value) + " (codes go from 1 to 254), so the " +
+                actionOf(lookup) + " key never acts.",
+            "write a key code from 1 to 254, or run:\nveltrane-check --set " + key + "=" +
+                virtualKeyName(lookup.defaultValue));
+    else if (outOfRange == FindingKind::MusicNotOneOrTwo)
+        add(FindingKind::MusicNotOneOrTwo, at.line, at.shown,
+            "MusicToSkip is " + std::to_string(value) +
+                ": only 1 (licensed music) and 2 (canyon music) mean something, so the music key does "
+                "nothing.",
+            "write 1 or 2.");
+    else if (outOfRange == FindingKind::SwitchNotZeroOrOne)
         add(FindingKind::SwitchNotZeroOrOne, at.line, at.shown,
             key + " is " + std::to_string(value) +
                 ": only exactly 1 turns it on, so the module leaves it off.",
             "write 1 for on, or 0 for off.");
-    }
     tagSince(result.findings, from, lookup);
 }
 
@@ -226,57 +251,34 @@ std::string Scan::usedInstead(const SettingLookup &lookup) const
     }
 }
 
-FindingCounts Scan::countsNow() const
-{
-    FindingCounts counts{};
-    for (std::size_t kind = 0; kind < FindingKinds; ++kind)
-        counts[kind] = listed[kind] + result.unlisted[kind];
-    return counts;
-}
-
 void Scan::reportIgnoredSettings()
 {
-    RememberedCounts gave;
-    for (const IgnoredRun &run : ignoredSettings)
-        for (std::size_t start = run.start, number = run.number; number < run.number + run.lines; ++number) {
-            const std::size_t end = std::min(bytes.find('\n', start), scanned);
-            // The rest of the run is alike: past the listed ones, counted at once.
-            if (!reportIgnoredSetting(number, bytes.substr(start, end - start), gave,
-                                      run.number + run.lines - number))
-                break;
-            start = end + 1;
-        }
+    for (const IgnoredSetting &kept : ignoredSettings) {
+        const IniLine line = readIniLine(kept.raw);
+        reportIgnoredLine(kept.number, kept.raw, line, *settingNamed(line.name));
+    }
+    for (std::size_t kind = 0; kind < FindingKinds; ++kind)
+        result.unlisted[kind] += ignoredCounted[kind];
 }
 
-bool Scan::reportIgnoredSetting(std::size_t number, std::string_view raw, RememberedCounts &gave,
-                                std::size_t alike)
+FindingCounts Scan::ignoredLineGives(const SettingLookup &lookup, std::string_view value) const
 {
-    // Kept for a few hundred pairs of setting and value, which any block of
-    // repeated lines stays within; a file of all different values is slower.
-    constexpr std::size_t Remembered = 256;
-    const IniLine line = readIniLine(raw);
-    const SettingLookup &lookup = *settingNamed(line.name);
-    const auto key = std::make_tuple(&lookup, line.value, line.hasEquals);
-    const auto known = gave.find(key);
-    if (known != gave.end()) {
-        bool lists = false;
-        for (std::size_t kind = 0; kind < FindingKinds; ++kind)
-            lists = lists || (known->second[kind] && listing(static_cast<FindingKind>(kind)));
-        if (!lists) {
-            for (std::size_t kind = 0; kind < FindingKinds; ++kind)
-                result.unlisted[kind] += known->second[kind] * alike;
-            return false;
-        }
+    FindingCounts gives{};
+    const auto one = [&gives](FindingKind kind) { gives[static_cast<std::size_t>(kind)] = 1; };
+    one(FindingKind::IgnoredLine);
+    std::size_t used = 0;
+    const std::optional<std::int32_t> number = numberOf(value, &used);
+    if (!number) {
+        one(FindingKind::UnreadableValue);
+        return gives;
     }
-    const FindingCounts before = countsNow();
-    reportIgnoredLine(number, raw, line, lookup);
-    if (known == gave.end() && gave.size() < Remembered) {
-        FindingCounts counts = countsNow();
-        for (std::size_t kind = 0; kind < FindingKinds; ++kind)
-            counts[kind] -= before[kind];
-        gave.emplace(key, counts);
-    }
-    return true;
+    if (used < value.size())
+        one(FindingKind::TrailingText);
+    if (const std::optional<FindingKind> outOfRange = outOfRangeKind(lookup, *number))
+        one(*outOfRange);
+    if (sharingCode(lookup, *number))
+        one(FindingKind::SharedKeyCode);
+    return gives;
 }
 
 void Scan::reportIgnoredLine(std::size_t number, std::string_view raw, const IniLine &line,
@@ -288,10 +290,9 @@ void Scan::reportIgnoredLine(std::size_t number, std::string_view raw, const Ini
     const std::size_t from = result.findings.size();
     if (!counted(FindingKind::IgnoredLine)) {
         const auto header = readHeaderLine.find(fold);
-        const std::string readBlock =
-            "[" + escapedName(readName[fold]) + "]" +
-            (header != readHeaderLine.end() ? " (line " + std::to_string(editorLine(header->second)) + ")"
-                                            : std::string());
+        std::string readBlock = "[" + escapedName(readName[fold]) + "]";
+        if (header != readHeaderLine.end())
+            readBlock += " (line " + std::to_string(editorLine(header->second)) + ")";
         add(FindingKind::IgnoredLine, at.line, at.shown,
             key + (at.hasEquals ? " = " + escapedName(at.value) : std::string()) +
                 " is never read: " + usedInstead(lookup) + ".",
@@ -299,38 +300,41 @@ void Scan::reportIgnoredLine(std::size_t number, std::string_view raw, const Ini
                                     : "move this line under " + readBlock + ".");
     }
     // The line gets what any line gets, so merging the blocks brings nothing new.
-    try {
-        const bool hex =
-            at.value.size() >= 2 && at.value[0] == '0' && (at.value[1] == 'x' || at.value[1] == 'X');
-        const std::int32_t value = parseInt32(at.value, hex ? 16 : 10);
-        checkValue(lookup, at, value);
-        checkIgnoredSharedCode(lookup, at, value);
-    } catch (const std::out_of_range &) {
-        reportUnreadable(lookup, &at, true, true);
-    } catch (const std::invalid_argument &) {
-        reportUnreadable(lookup, &at, false, true);
+    IntRefusal refused = IntRefusal::NoDigit;
+    if (const std::optional<std::int32_t> value = numberOf(at.value, nullptr, &refused)) {
+        checkValue(lookup, at, *value);
+        checkIgnoredSharedCode(lookup, at, *value);
+    } else {
+        reportUnreadable(lookup, &at, refused == IntRefusal::OutOfRange, true);
     }
     markIgnored(from);
 }
 
-void Scan::checkIgnoredSharedCode(const SettingLookup &lookup, const Occurrence &at, std::int32_t value)
+const SettingLookup *Scan::sharingCode(const SettingLookup &lookup, std::int32_t value) const
 {
     if (!isKeyCode(lookup) || value < 1 || value > 254)
-        return;
+        return nullptr;
     for (const SettingLookup &other : settingLookups) {
         const auto code = readCodes.find(other.key);
-        if (&other == &lookup || code == readCodes.end() || code->second != value)
-            continue;
-        const bool mineFirst = pollIndex(lookup) < pollIndex(other);
-        const std::size_t from = result.findings.size();
-        add(FindingKind::SharedKeyCode, at.line, at.shown,
-            std::string(lookup.key) + " here and " + other.key + " both use " + keyWithName(value) +
-                ". Merged, the module would check the " + actionOf(mineFirst ? lookup : other) +
-                " key first, so the " + actionOf(mineFirst ? other : lookup) + " key would never act.",
-            "give " + std::string(lookup.key) + " a key of its own (veltrane-check --keys lists the names).");
-        tagSince(result.findings, from, lookup, mineFirst ? &lookup : &other);
-        return;
+        if (&other != &lookup && code != readCodes.end() && code->second == value)
+            return &other;
     }
+    return nullptr;
+}
+
+void Scan::checkIgnoredSharedCode(const SettingLookup &lookup, const Occurrence &at, std::int32_t value)
+{
+    const SettingLookup *other = sharingCode(lookup, value);
+    if (!other)
+        return;
+    const bool mineFirst = pollIndex(lookup) < pollIndex(*other);
+    const std::size_t from = result.findings.size();
+    add(FindingKind::SharedKeyCode, at.line, at.shown,
+        std::string(lookup.key) + " here and " + other->key + " both use " + keyWithName(value) +
+            ". Merged, the module would check the " + actionOf(mineFirst ? lookup : *other) +
+            " key first, so the " + actionOf(mineFirst ? *other : lookup) + " key would never act.",
+        "give " + std::string(lookup.key) + " a key of its own (veltrane-check --keys lists the names).");
+    tagSince(result.findings, from, lookup, mineFirst ? &lookup : other);
 }
 
 } // namespace veltrane::scan

@@ -91,10 +91,10 @@ bool SettingsModel::load(const std::filesystem::path &path, std::string &error, 
     // The first document comes from the module's own reading of the file
     // where the tools run on Windows; after an edit, from the same rules on
     // bytes. Made before the model keeps its two copies of the bytes, so the
-    // parse's own copy never adds to them.
+    // text read on Windows never adds to them.
     IniDocument document;
     if (!tool::readAsModule(path, bytes, document))
-        document = moduleDocument(bytes);
+        document = settingsDocument(bytes);
     start(path, std::move(bytes), true);
     parsed = std::move(document);
     parsedStale = false;
@@ -140,7 +140,7 @@ void SettingsModel::changed()
 const IniDocument &SettingsModel::parsedNow() const
 {
     if (parsedStale) {
-        parsed = moduleDocument(current);
+        parsed = settingsDocument(current);
         parsedStale = false;
     }
     return parsed;

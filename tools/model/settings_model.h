@@ -74,8 +74,9 @@ class SettingsModel {
     bool existsOnDisk() const;
     /// The file as it would be saved now.
     const std::string &bytes() const;
-    /// The document the module makes of bytes(); on Windows, right after
-    /// load, made by the module's very own reading of the file.
+    /// The part of the document the module makes of bytes() that the
+    /// settings come from (settingsDocument); on Windows, right after load,
+    /// of the text the module's very own reading of the file gets.
     const IniDocument &document() const;
     /// True when bytes() differs from what was loaded or last saved (from
     /// nothing, for a file not on disk yet).

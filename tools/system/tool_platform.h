@@ -52,10 +52,11 @@ inline std::string controlsEscaped(std::string_view text)
 /// directory elsewhere.
 std::filesystem::path defaultIniPath();
 
-/// The document the module makes of the file: on Windows with its very code
-/// (a text-mode read, so a byte 0x1A ends the file); elsewhere the same
-/// parse of what the Windows C runtime would hand it of bytes, the file's
-/// content as just read. False when the file does not open.
+/// The settings' part of the document the module makes of the file
+/// (settingsDocument): on Windows of the text its very reading gets (a
+/// text-mode read, so a byte 0x1A ends the file); elsewhere of what the
+/// Windows C runtime would hand it of bytes, the file's content as just
+/// read. False when the file does not open.
 bool readAsModule(const std::filesystem::path &path, std::string_view bytes, IniDocument &document);
 
 /// The module's own path as the module gets it: in the system's 8-bit code

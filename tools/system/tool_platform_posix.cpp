@@ -54,7 +54,7 @@ std::filesystem::path defaultIniPath()
 
 bool readAsModule(const std::filesystem::path &, std::string_view bytes, IniDocument &document)
 {
-    document = moduleDocument(bytes);
+    document = settingsDocument(bytes);
     return true;
 }
 

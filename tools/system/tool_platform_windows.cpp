@@ -11,6 +11,7 @@
 #include <shellapi.h>
 
 #include "config/config_file.h"
+#include "tools/ini/ini_text.h"
 
 namespace veltrane::tool {
 namespace {
@@ -83,9 +84,21 @@ std::filesystem::path defaultIniPath()
     return std::filesystem::path(buffer).parent_path() / L"Veltrane.ini";
 }
 
-bool readAsModule(const std::filesystem::path &path, std::string_view, IniDocument &document)
+bool readAsModule(const std::filesystem::path &path, std::string_view bytes, IniDocument &document)
 {
-    return loadIniFile(path, document);
+    // Opened as loadIniFile opens it, so that the C runtime's text mode, the
+    // module's own, decides what is read. Text mode only ever drops bytes:
+    // the bytes' size holds it all, and a 50 MB file is never held thrice.
+    std::ifstream file(path, std::ios::in);
+    if (!file.is_open())
+        return false;
+    std::string text;
+    text.reserve(bytes.size());
+    std::vector<char> chunk(1 << 20);
+    while (file.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || file.gcount() > 0)
+        text.append(chunk.data(), static_cast<std::size_t>(file.gcount()));
+    document = settingsDocumentOfText(text);
+    return true;
 }
 
 std::optional<NarrowModulePath> modulePathBeside(const std::filesystem::path &ini)
