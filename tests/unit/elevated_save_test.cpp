@@ -9,7 +9,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "tools/settings/elevated_save.h"
+#include "tools/elevated/elevated_save.h"
 #endif
 
 #include "tests/unit/test_files.h"

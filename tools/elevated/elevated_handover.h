@@ -1,7 +1,7 @@
 // The save through an elevated copy of the settings window, apart from
 // Windows: what the window hands over on the command line, what the
 // elevated copy decides, and how its exit status says how the save ended.
-// The window's side (the prompt, the wait) is in settings/elevated_save.
+// The window's side (the prompt, the wait) is in elevated_save.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
+#include "tools/elevated/elevated_save.h"
 #include "tools/install/installation.h"
-#include "tools/settings/elevated_save.h"
 #include "tools/settings/settings_text.h"
 #include "tools/settings/settings_window.h"
 #include "tools/system/safe_replace.h"

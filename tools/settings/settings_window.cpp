@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "tools/elevated/elevated_save.h"
 #include "tools/install/install_words.h"
-#include "tools/settings/elevated_save.h"
 #include "tools/settings/installation_read.h"
 #include "tools/settings/key_capture.h"
 #include "tools/settings/settings_ids.h"

@@ -3,7 +3,7 @@
 // game folder, the one Veltrane reads there). Started
 // by itself with administrator rights, it makes one save and ends.
 #include "tools/system/tool_platform.h"
-#include "tools/settings/elevated_save.h"
+#include "tools/elevated/elevated_save.h"
 #include "tools/settings/settings_open.h"
 #include "tools/settings/settings_window.h"
 

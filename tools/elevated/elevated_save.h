@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/windows/windows_header.h"
 #include "tools/model/settings_model.h"
-#include "tools/settings/win32.h"
 
 namespace veltrane::gui {
 

@@ -1,4 +1,4 @@
-#include "tools/settings/elevated_save.h"
+#include "tools/elevated/elevated_save.h"
 
 #include <shellapi.h>
 #include <winnetwk.h>
