@@ -663,6 +663,66 @@ TEST(SafeReplaceTest, AChangeJustBeforeTheMoveIsKeptAndEditedAgain)
     EXPECT_EQ(place.strays(), std::vector<std::string>());
 }
 
+// A move that finds the file held open (Windows) is retried, and before each
+// retry the file is looked at again: a write by the program that held it is
+// never replaced unseen. A hold that ends with the file unchanged is waited out.
+TEST(SafeReplaceTest, TheRetriedMoveLooksAtTheFileBeforeEachTry)
+{
+    const std::string theirs = Old + "; another program's line\r\n";
+    struct Row {
+        const char *name;
+        bool theyWrite; // the program holding the file writes it during the second refusal
+        ReplaceOutcome outcome;
+    };
+    for (const Row row : {Row{"held, then let go unchanged", false, ReplaceOutcome::Replaced},
+                          Row{"held and written meanwhile", true, ReplaceOutcome::ChangedMeanwhile}}) {
+        SCOPED_TRACE(row.name);
+        Place place;
+        writeFile(place.target, Old);
+        FileSteps steps = realFileSteps();
+        int moves = 0;
+        steps.moveOver = [&](const fs::path &from, const fs::path &to) {
+            if (++moves <= 2) {
+                if (moves == 2 && row.theyWrite)
+                    writeFile(place.target, theirs);
+                return tool::inUseError();
+            }
+            return tool::replaceFile(from, to);
+        };
+        ReplaceExtras extras;
+        int looks = 0;
+        extras.stillAsRead = [&] {
+            ++looks;
+            return fileHolds(place.target, Old);
+        };
+        std::string error;
+        EXPECT_EQ(replaceFileSafely(place.target, New, steps, error, extras), row.outcome) << error;
+        EXPECT_EQ(readFile(place.target), row.theyWrite ? theirs : New);
+        // Once before the first move, once before each retry that was made.
+        EXPECT_EQ(looks, 3);
+        EXPECT_EQ(moves, row.theyWrite ? 2 : 3);
+        EXPECT_EQ(place.strays(), std::vector<std::string>());
+    }
+    // --set then makes its edit again on what the other program wrote.
+    Place place;
+    writeFile(place.target, Old);
+    FileSteps steps = realFileSteps();
+    int moves = 0;
+    steps.moveOver = [&](const fs::path &from, const fs::path &to) {
+        if (++moves == 1) {
+            writeFile(place.target, theirs);
+            return tool::inUseError();
+        }
+        return tool::replaceFile(from, to);
+    };
+    std::ostringstream out;
+    EXPECT_EQ(runCheckTool({"--set", "SkipNIS=1", tool::argumentFromPath(place.target)}, out, steps),
+              LoadsCleanly)
+        << out.str();
+    EXPECT_EQ(readFile(place.target), New + "; another program's line\r\n");
+    EXPECT_EQ(place.strays(), std::vector<std::string>());
+}
+
 // A file that is there but cannot be read is never "no file": the check
 // says why, with a status that is not success.
 TEST(SafeReplaceTest, AnUnreadableFileIsAFailureWithItsReason)

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstdio>
 
+#include "tools/elevated/whole_ini.h"
 #include "tools/ini/ini_text.h"
+#include "tools/system/link_free_path.h"
 #include "tools/system/tool_platform.h"
 
 namespace veltrane {
@@ -163,16 +165,44 @@ int runElevatedSave(const HandOver &handOver, const FileSteps &steps)
     written.loadBytes(handOver.target, bytes, true);
     if (looksLikeUtf16(bytes) || written.refusesToLoad())
         return ElevatedWouldNotLoad;
+    if (notWholeIni(bytes))
+        return ElevatedNotWholeIni;
+    // What is there, seen by this copy itself: through no link, junction or
+    // other name, with every folder on the way held where the system allows.
+    tool::HeldFolders held;
+    const tool::LinkFreeFile there = tool::readLinkFree(handOver.target, held);
+    switch (there.state) {
+    case tool::LinkFreeFile::State::Linked: return ElevatedLinked;
+    case tool::LinkFreeFile::State::NotAFile: return ElevatedFailed;
+    case tool::LinkFreeFile::State::Failed:
+        if (there.error == std::errc::invalid_argument)
+            return ElevatedNoHandOver;
+        return tool::isAccessDenied(there.error) ? ElevatedDenied : ElevatedFailed;
+    case tool::LinkFreeFile::State::File:
+        if (there.names > 1)
+            return ElevatedSeveralNames;
+        break;
+    case tool::LinkFreeFile::State::Missing: break;
+    }
+    const Fingerprint found = fingerprintOf(there.state == tool::LinkFreeFile::State::File
+                                                ? std::optional<std::string_view>(there.bytes)
+                                                : std::nullopt);
     // The window asked about a file as it read it; anything since is someone else's work.
-    const std::optional<Fingerprint> onDisk = fingerprintOnDisk(handOver.target);
-    if (!onDisk)
-        return ElevatedFailed;
-    if (*onDisk != handOver.readFromTarget)
+    if (found != handOver.readFromTarget)
         return ElevatedChangedOnDisk;
     std::string error;
-    // Looked at again right before the move, with other saves held off.
+    // Looked at again the same way right before the move, with other saves held off.
     ReplaceExtras extras;
-    extras.stillAsRead = [&] { return fingerprintOnDisk(handOver.target) == handOver.readFromTarget; };
+    extras.onlyThePathItself = true;
+    extras.stillAsRead = [&] {
+        tool::HeldFolders again;
+        const tool::LinkFreeFile now = tool::readLinkFree(handOver.target, again);
+        if (now.state != there.state)
+            return false;
+        return now.state == tool::LinkFreeFile::State::Missing ||
+               (now.state == tool::LinkFreeFile::State::File && now.names == 1 && now.identity == there.identity &&
+                now.bytes == there.bytes);
+    };
     const ReplaceOutcome outcome = replaceFileSafely(handOver.target, bytes, steps, error, extras);
     // The exit status is all the window learns: a file left beside the target is said in it.
     if (extras.oldContentInLeftover)
@@ -195,6 +225,9 @@ std::optional<int> elevatedSaveExitStatus(const std::vector<std::string> &argume
     const std::optional<HandOver> handOver = parseHandOver(arguments);
     if (!handOver)
         return std::nullopt;
+    // Before any file is opened; a Windows that refuses it is no reason not to save, as every
+    // path is opened link-free anyway.
+    tool::distrustPlantedLinks();
     return runElevatedSave(*handOver, steps);
 }
 
@@ -242,6 +275,18 @@ SaveOutcome outcomeOfElevatedSave(std::uint32_t status, const std::filesystem::p
                 " in place, nor put its old content back: the file is not as it was, and its old content is "
                 "in the file beside it" +
                 leftoversBeside(target) + ".";
+        return SaveOutcome::WriteFailed;
+    case ElevatedLinked:
+        error = "The administrator's copy of this program does not save through a link or junction, and the way "
+                "to " + shown + " leads through one; nothing was written. Open the file where it really is.";
+        return SaveOutcome::WriteFailed;
+    case ElevatedSeveralNames:
+        error = "The administrator's copy of this program does not save a file with more than one name (hard "
+                "links, as mod managers make), and " + shown + " has several; nothing was written.";
+        return SaveOutcome::WriteFailed;
+    case ElevatedNotWholeIni:
+        error = "The administrator's copy of this program saves only text that is wholly a Veltrane.ini, and was "
+                "given other text; nothing was written.";
         return SaveOutcome::WriteFailed;
     case ElevatedBytesChanged:
         error = "What this window handed to the administrator's copy was changed by another program before "

@@ -1,7 +1,8 @@
 // The save through an elevated copy of the settings window, apart from
 // Windows: what the window hands over on the command line, what the
 // elevated copy decides, and how its exit status says how the save ended.
-// The window's side (the prompt, the wait) is in elevated_save.
+// The window's side (the prompt, the wait) is in elevated_save; what bytes
+// it writes in whole_ini.
 #pragma once
 
 #include <cstdint>
@@ -70,15 +71,21 @@ enum ElevatedStatus {
     ElevatedFailedLeftover = 29,  ///< failed as ElevatedFailed, and its new file stays beside the target
     ElevatedOldContentAside = 30, ///< a write in place failed: the target's old content is beside it
     ElevatedInUse = 31,           ///< another program holds the target open
+    ElevatedLinked = 32,          ///< the way to the target leads through a link, junction or reparse point
+    ElevatedSeveralNames = 33,    ///< the target has more than one name (hard links)
+    ElevatedNotWholeIni = 34,     ///< the bytes are not wholly a Veltrane.ini (notWholeIni)
 };
 
-/// The elevated half, trusting the window no further than it must: refuses
-/// a target not named Veltrane.ini, reads the handed-over bytes and refuses
-/// them unless they are what the window wrote (the file lies in the
-/// player's temp folder, where any program of the player's could change it)
-/// and the module would load them, refuses if the target is no longer what
-/// the window read, else saves them through the safe replace. Returns the
-/// exit status.
+/// The elevated half, trusting nothing it is given: refuses a target not
+/// named Veltrane.ini, reads the handed-over bytes and refuses them unless
+/// they are what the window wrote (the file lies in the player's temp
+/// folder, where any program of the player's could change it), wholly a
+/// Veltrane.ini and loaded by the module; opens the target itself through
+/// no link or junction and refuses one reached through any, or with more
+/// than one name; makes its own fingerprint of what is there, refusing if it
+/// is not what the window read; else saves through the safe replace, which
+/// looks the same way once more before the move and replaces the name
+/// itself. Returns the exit status.
 int runElevatedSave(const HandOver &handOver, const FileSteps &steps);
 
 /// The elevated half from its arguments: its exit status, or nothing when

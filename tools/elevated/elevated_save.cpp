@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/elevated/elevated_handover.h"
+#include "tools/elevated/whole_ini.h"
 #include "tools/system/safe_replace.h"
 #include "tools/system/tool_platform.h"
 
@@ -72,6 +73,20 @@ std::filesystem::path networkFormOf(const std::filesystem::path &path)
     return info->lpUniversalName ? std::filesystem::path(info->lpUniversalName) : path;
 }
 
+// The path with every folder's long name (PROGRA~1 as Program Files): the
+// elevated copy takes no name but the one each folder has on the disk. The
+// file's own name stays, as it may not exist yet.
+std::filesystem::path longFormOf(const std::filesystem::path &path)
+{
+    const std::filesystem::path folder = path.parent_path();
+    std::wstring longer(32768, L'\0');
+    const DWORD length = GetLongPathNameW(folder.c_str(), longer.data(), static_cast<DWORD>(longer.size()));
+    if (length == 0 || length >= longer.size())
+        return path;
+    longer.resize(length);
+    return std::filesystem::path(longer) / path.filename();
+}
+
 // The handed-over file, held open for reading only and shared for reading
 // only until the elevated copy has ended: no other program can write,
 // rename or delete it meanwhile. Opened just after it was written, so one
@@ -96,10 +111,16 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
     const SaveOutcome checked = model.mayWrite(overwriteChanged, UnloadableBytes::Refuse, error);
     if (checked != SaveOutcome::Saved)
         return checked;
+    // Said here with its line, before the prompt: the elevated copy would refuse it with a number only.
+    if (const std::optional<std::string> why = notWholeIni(model.bytes())) {
+        error = "The administrator's copy of this program saves only text that is wholly a Veltrane.ini, and " +
+                *why + "; nothing was written.";
+        return SaveOutcome::WriteFailed;
+    }
     HandOver handOver;
     // The elevated copy starts in the system's folder: a relative path would name another file there.
     std::error_code failed;
-    handOver.target = networkFormOf(std::filesystem::absolute(model.path(), failed));
+    handOver.target = networkFormOf(longFormOf(std::filesystem::absolute(model.path(), failed)));
     if (failed) {
         error = "Cannot find the full path of " + tool::displayPath(model.path()) + ".";
         return SaveOutcome::WriteFailed;

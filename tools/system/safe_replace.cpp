@@ -159,6 +159,24 @@ ReplaceOutcome rewriteInPlace(const std::filesystem::path &real, std::string_vie
     return outcome;
 }
 
+// What holds a file open may be writing it: the move is retried (about a
+// second and a half, for a scan or a sync client), but only while the file
+// is still as read, so a write in between is never replaced unseen.
+constexpr unsigned MoveAttempts = 30;
+const std::error_code ChangedWhileHeld = std::make_error_code(std::errc::operation_canceled);
+
+std::error_code moveOverRetried(const std::filesystem::path &fresh, const std::filesystem::path &real,
+                                const FileSteps &steps, const ReplaceExtras &extras)
+{
+    for (unsigned attempt = 1;; ++attempt) {
+        const std::error_code failed = steps.moveOver(fresh, real);
+        if (!failed || !tool::isInUse(failed) || attempt == MoveAttempts)
+            return failed;
+        if (extras.stillAsRead && !extras.stillAsRead())
+            return ChangedWhileHeld;
+    }
+}
+
 } // namespace
 
 FileSteps realFileSteps()
@@ -192,6 +210,12 @@ ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::strin
     extras.leftover.clear();
     extras.oldContentInLeftover = false;
     const tool::PathTarget named = tool::examinePath(target);
+    if (extras.onlyThePathItself &&
+        (named.followed || named.links > 1 || named.kind == tool::PathTarget::Kind::DanglingLink)) {
+        error = tool::displayPath(target.filename()) + " changed on disk since it was read: it is now a link "
+                                                       "or has another name";
+        return ReplaceOutcome::ChangedMeanwhile;
+    }
     switch (named.kind) {
     case tool::PathTarget::Kind::DanglingLink:
         error = "it is a link to " + tool::displayPath(named.linkTo) + ", which does not exist";
@@ -281,7 +305,11 @@ ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::strin
         error = tool::displayPath(real.filename()) + " changed on disk since it was read";
         return abandon({}, "", ReplaceOutcome::ChangedMeanwhile);
     }
-    if (const std::error_code failed = steps.moveOver(fresh, real)) {
+    if (const std::error_code failed = moveOverRetried(fresh, real, steps, extras)) {
+        if (failed == ChangedWhileHeld) {
+            error = tool::displayPath(real.filename()) + " changed on disk since it was read";
+            return abandon({}, "", ReplaceOutcome::ChangedMeanwhile);
+        }
         if (tool::isNotPermitted(failed))
             return abandonFor(failed,
                               "the system does not permit replacing it: it or its folder may be marked "

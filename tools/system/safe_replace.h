@@ -67,6 +67,12 @@ struct ReplaceExtras {
     /// Asked with the hold on saving taken and the new file on the disk,
     /// right before the move: false keeps the old file (ChangedMeanwhile).
     std::function<bool()> stillAsRead;
+    /// For a save that must never go through a link (the one with
+    /// administrator rights): a path that now leads through a link, or a file
+    /// that now has more than one name, is no longer the file read
+    /// (ChangedMeanwhile). The move then replaces the name itself, never a
+    /// file a link leads to.
+    bool onlyThePathItself = false;
     /// Set when a failure could not remove the new file: it stands beside the file.
     std::filesystem::path leftover;
     /// Set when the file is no longer as it was: a write in place failed and

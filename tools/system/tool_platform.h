@@ -165,9 +165,10 @@ inline SaveLock::~SaveLock()
 /// Reads the whole file, saying why not (the system's reason).
 std::error_code readWholeFile(const std::filesystem::path &path, std::string &bytes);
 
-/// Moves from over to in one step, replacing to. On Windows a file another
-/// program holds open is waited for about a second and a half, and then
-/// named in use (a sharing violation), apart from a real denial.
+/// Moves from over to in one step, replacing to: one try. On Windows a file
+/// another program holds open is named in use (a sharing violation), apart
+/// from a real denial, after a pause of 50 ms, so that the caller may look at
+/// the file again and try once more.
 std::error_code replaceFile(const std::filesystem::path &from, const std::filesystem::path &to);
 /// Flushes the folder's list of names, so that a replace in it survives a
 /// power cut (POSIX); nothing on Windows, whose replace writes through.

@@ -412,28 +412,29 @@ std::error_code readWholeFile(const std::filesystem::path &path, std::string &by
 
 std::error_code replaceFile(const std::filesystem::path &from, const std::filesystem::path &to)
 {
-    // A scan, a sync client or the game may hold the file for a moment, as
-    // editors know: a second and a half of tries before giving up.
-    DWORD code = ERROR_SUCCESS;
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            return {};
-        code = GetLastError();
-        if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION)
-            break;
-        Sleep(50);
-    }
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return {};
+    DWORD code = GetLastError();
     // A move over a file open without delete sharing is denied too: opening
     // it for deletion tells the open file (a sharing violation) from a denial.
     if (code == ERROR_ACCESS_DENIED) {
         const HANDLE probe =
             CreateFileW(to.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (probe != INVALID_HANDLE_VALUE)
+        if (probe != INVALID_HANDLE_VALUE) {
             CloseHandle(probe);
-        else if (GetLastError() == ERROR_SHARING_VIOLATION)
+            // Whoever held it let go in between: one more try tells a real denial.
+            if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                return {};
+            code = GetLastError();
+        } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
             code = ERROR_SHARING_VIOLATION;
+        }
     }
+    // A scan, a sync client or the game may hold the file for a moment: the
+    // caller looks at the file again and retries, after this pause.
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)
+        Sleep(50);
     return {static_cast<int>(code), std::system_category()};
 }
 
