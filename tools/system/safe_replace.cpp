@@ -131,7 +131,7 @@ ReplaceOutcome rewriteInPlace(const std::filesystem::path &real, std::string_vie
     tool::NewFile file;
     std::filesystem::path backup;
     tool::SaveLock running;
-    if (const std::error_code failed = createFresh(real, steps, file, backup, running, oldContentName))
+    if (const std::error_code failed = createFresh(real, steps, file, backup, running))
         return failedWith(failed, "could not make a new file in " + folderOf(real), real, error);
     const auto dropBackup = [&] {
         std::error_code removal;
@@ -149,7 +149,18 @@ ReplaceOutcome rewriteInPlace(const std::filesystem::path &real, std::string_vie
         dropBackup();
         return outcome;
     }
-    // Its name too must survive a power cut before the file is emptied.
+    // Named as the file as it was only once it is that whole, and that name
+    // too must survive a power cut before the file is emptied.
+    const std::filesystem::path named = oldContentName(real, 0);
+    std::error_code renamed;
+    std::filesystem::rename(backup, named, renamed);
+    if (renamed) {
+        const ReplaceOutcome outcome =
+            failedWith(renamed, "could not name the copy of it beside it", real, error);
+        dropBackup();
+        return outcome;
+    }
+    backup = named;
     tool::flushFolder(real.parent_path());
     if (extras.stillAsRead && !extras.stillAsRead()) {
         error = tool::displayPath(real.filename()) + " changed on disk since it was read";
