@@ -270,5 +270,32 @@ TEST(CheckEditTest, CommandLineMistakesAreUsageErrors)
     EXPECT_NE(help.str().find("Exit status"), std::string::npos);
 }
 
+// A report that could not be written: 2, whatever the file's status, but 4
+// when --set changed the file, so a script never takes it for one left as it was.
+TEST(CheckEditTest, AnUnwrittenReportHasAStatusThatSaysWhetherTheFileChanged)
+{
+    struct Case {
+        int status;
+        bool written, changed;
+        int expected;
+    };
+    for (const Case &c : {Case{LoadsCleanly, true, true, LoadsCleanly}, Case{LoadsWithFindings, true, false, LoadsWithFindings},
+                          Case{LoadsCleanly, false, false, UsageError}, Case{LoadsWithFindings, false, false, UsageError},
+                          Case{RefusesToLoad, false, false, UsageError}, Case{LoadsCleanly, false, true, ChangedButNotReported},
+                          Case{LoadsWithFindings, false, true, ChangedButNotReported}})
+        EXPECT_EQ(statusAfterReport(c.status, c.written, c.changed), c.expected)
+            << c.status << " written " << c.written << " changed " << c.changed;
+    const std::filesystem::path path = testTempPath("status") += ".ini";
+    writeFile(path, "[Gameplay]\r\nSkipNIS = 0\r\n");
+    bool changed = false;
+    std::ostringstream first, second;
+    runCheckTool({"--set", "SkipNIS=1", tool::argumentFromPath(path)}, first, realFileSteps(), changed);
+    EXPECT_TRUE(changed) << first.str();
+    // Already so: nothing is written.
+    runCheckTool({"--set", "SkipNIS=1", tool::argumentFromPath(path)}, second, realFileSteps(), changed);
+    EXPECT_FALSE(changed) << second.str();
+    std::filesystem::remove(path);
+}
+
 } // namespace
 } // namespace veltrane

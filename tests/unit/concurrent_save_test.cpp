@@ -147,6 +147,42 @@ TEST(ConcurrentSaveTest, TwoCheckProcesses)
     fs::remove(path);
 }
 
+// Two names of one file in two folders, as a mod manager's hard link: the
+// saves through each wait for each other, so neither edit is lost and the
+// file, a few megabytes so that a write in place takes a while, is never cut.
+TEST(ConcurrentSaveTest, TwoCheckProcessesThroughTwoHardLinkedNames)
+{
+    const fs::path first = testTempPath("race-a"), second = testTempPath("race-b");
+    fs::create_directories(first);
+    fs::create_directories(second);
+    std::string start = Start;
+    while (start.size() < (std::size_t{4} << 20))
+        start += "; a comment line a player once wrote, kept as it was by every save\r\n";
+    int both = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        fs::remove(second / "Veltrane.ini");
+        writeFile(first / "Veltrane.ini", start);
+        std::error_code failed;
+        fs::create_hard_link(first / "Veltrane.ini", second / "Veltrane.ini", failed);
+        if (failed)
+            GTEST_SKIP() << "no hard link was made here: " << failed.message();
+        CheckProcess one("RainModeKey=F9", first / "Veltrane.ini");
+        CheckProcess other("SkipNIS=1", second / "Veltrane.ini");
+        const int firstStatus = one.wait(), secondStatus = other.wait();
+        ASSERT_NE(firstStatus, -1) << "veltrane-check did not run";
+        ASSERT_NE(secondStatus, -1) << "veltrane-check did not run";
+        EXPECT_GE(fs::file_size(first / "Veltrane.ini"), start.size()) << "round " << round << ": cut";
+        EXPECT_GE(fs::hard_link_count(first / "Veltrane.ini"), 2u) << "round " << round;
+        const bool kept = holdsBoth(second / "Veltrane.ini");
+        both += kept;
+        EXPECT_TRUE(kept || firstStatus == UsageError || secondStatus == UsageError)
+            << "round " << round << ": an edit was lost";
+    }
+    EXPECT_GT(both, 0) << "no round saved both edits";
+    fs::remove_all(first);
+    fs::remove_all(second);
+}
+
 // The window's save through the model: a change it did not read is never
 // written over unasked (ChangedOnDisk), else both edits are there.
 TEST(ConcurrentSaveTest, TheWindowsModelAndACheckProcess)

@@ -301,6 +301,12 @@ const ReplaceCase replaceCases[] = {
          };
      }),
      ReplaceOutcome::InUse, "another program has been saving it", Holds::OldBytes},
+    // Never a save without the hold: two at once would lose an edit.
+    {"a hold that cannot be had is a refusal with its reason",
+     withSteps(oldFile, [](FileSteps &steps) {
+         steps.lock = [](const fs::path &, tool::SaveLock &) { return std::make_error_code(std::errc::no_lock_available); };
+     }),
+     ReplaceOutcome::Failed, "no hold on saving it could be had here", Holds::OldBytes},
     {"a file with two hard links keeps both, each with the new bytes", hardLinked, ReplaceOutcome::Replaced, "",
      Holds::NewBytes, bothNamesHold(New)},
     {"a hard-linked file whose write in place fails gets its old content back",
@@ -447,6 +453,8 @@ TEST_P(CheckSet, SaysWhyAndLeavesTheFileAsItWas)
         << out.str();
     const std::string said = wordsAsRead(out.str());
     EXPECT_NE(said.find(c.saying), std::string::npos) << out.str();
+    // The command was right: nothing to learn from its usage.
+    EXPECT_EQ(said.find("--help"), std::string::npos) << out.str();
     switch (c.holds) {
     case Holds::NewBytes: EXPECT_EQ(readFile(place.target), New); break;
     case Holds::OldBytes: EXPECT_EQ(readFile(place.target), Old); break;
@@ -499,6 +507,14 @@ const SetCase setCases[] = {
          return true;
      },
      UsageError, "Cannot read", Holds::OldBytes},
+    {"a hold that cannot be had",
+     [](Place &place, FileSteps &steps) {
+         writeFile(place.target, Old);
+         steps.lock = [](const fs::path &, tool::SaveLock &) { return std::make_error_code(std::errc::no_lock_available); };
+         return true;
+     },
+     UsageError, "no hold on saving it could be had here, which keeps two saves at once from losing an edit",
+     Holds::OldBytes},
     {"a missing file in a folder that exists is made, and said so",
      [](Place &, FileSteps &) { return true; }, LoadsCleanly, "as there was no such file", Holds::Unchecked,
      // The setting under its header and nothing else, with Windows' line ends.
@@ -564,8 +580,10 @@ TEST(SafeReplaceTest, NewFilesHaveShortNamesThatAreKnownAsLeftovers)
         EXPECT_LE(name.filename().native().size(), std::max<std::size_t>(length, 12));
         EXPECT_TRUE(isInterruptedSaveName(name)) << name;
     }
-    for (const char *name : {"~vt0123456789", "Veltrane.ini.0123456789abcdef.veltrane-new"})
+    for (const char *name : {"~vt0123456789", "~vo0123456789", "Veltrane.ini.0123456789abcdef.veltrane-new"})
         EXPECT_TRUE(isInterruptedSaveName(name)) << name;
+    EXPECT_TRUE(isOldContentName("~vo0123456789"));
+    EXPECT_FALSE(isOldContentName("~vt0123456789"));
     for (const char *name :
          {"Veltrane.ini", "~vt0123", "~vtghijklmnopq", "Veltrane.ini.veltrane-new", "~vt0123456789.ini"})
         EXPECT_FALSE(isInterruptedSaveName(name)) << name;
@@ -845,6 +863,201 @@ TEST(SafeReplaceTest, AKilledSaveNeverBlocksTheNext)
     tool::SaveLock other;
     EXPECT_EQ(tool::lockSaving(place.target, other, std::chrono::milliseconds(50)),
               std::make_error_code(std::errc::device_or_resource_busy));
+}
+
+// One hold per file: every name of it (a hard link in another folder, a
+// link) waits for it, and a save of another file in the same folder does not.
+TEST(SafeReplaceTest, TheHoldIsTheFilesWhateverNameReachesIt)
+{
+    Place place;
+    writeFile(place.target, Old);
+    const fs::path elsewhere = testTempPath("replace-elsewhere");
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere);
+    fs::create_hard_link(place.target, elsewhere / "Veltrane.ini");
+    fs::create_symlink(place.target, elsewhere / "link.ini");
+    writeFile(place.folder / "other.ini", Old);
+    place.others.insert("other.ini");
+    tool::SaveLock held;
+    ASSERT_FALSE(tool::lockSaving(place.target, held, std::chrono::milliseconds(0)));
+    for (const fs::path &name : {elsewhere / "Veltrane.ini", elsewhere / "link.ini"}) {
+        tool::SaveLock other;
+        EXPECT_EQ(tool::lockSaving(name, other, std::chrono::milliseconds(50)),
+                  std::make_error_code(std::errc::device_or_resource_busy))
+            << name;
+    }
+    tool::SaveLock beside;
+    EXPECT_FALSE(tool::lockSaving(place.folder / "other.ini", beside, std::chrono::milliseconds(0)));
+    FileSteps steps = realFileSteps();
+    steps.lock = [](const fs::path &file, tool::SaveLock &lock) {
+        return tool::lockSaving(file, lock, std::chrono::milliseconds(100));
+    };
+    std::string error;
+    EXPECT_EQ(replaceFileSafely(elsewhere / "Veltrane.ini", New, steps, error), ReplaceOutcome::InUse) << error;
+    EXPECT_EQ(readFile(place.target), Old);
+    // Once it is let go, the save through the other name writes both.
+    tool::unlockSaving(held);
+    EXPECT_EQ(replaceFileSafely(elsewhere / "Veltrane.ini", New, steps, error), ReplaceOutcome::Replaced)
+        << error;
+    EXPECT_EQ(readFile(place.target), New);
+    EXPECT_EQ(place.strays(), std::vector<std::string>());
+    fs::remove_all(elsewhere);
+}
+
+// A save that waited while another replaced the file holds the new file,
+// not the old one it first opened, nor the folder once the file is made.
+TEST(SafeReplaceTest, AHoldTakenAfterAWaitIsOnTheFileNowThere)
+{
+    Place place;
+    const fs::path missing = place.folder / "made.ini";
+    place.others.insert("made.ini");
+    for (const fs::path &file : {place.target, missing}) {
+        if (file == place.target)
+            writeFile(place.target, Old);
+        tool::SaveLock first;
+        ASSERT_FALSE(tool::lockSaving(file, first, std::chrono::milliseconds(0)));
+        std::thread replacing([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            writeFile(place.folder / "~vt0000000000", New);
+            fs::rename(place.folder / "~vt0000000000", file);
+            tool::unlockSaving(first);
+        });
+        tool::SaveLock second;
+        EXPECT_FALSE(tool::lockSaving(file, second, std::chrono::milliseconds(5000))) << file;
+        replacing.join();
+        // Held on the file now there: a third save waits for it.
+        tool::SaveLock third;
+        EXPECT_EQ(tool::lockSaving(file, third, std::chrono::milliseconds(50)),
+                  std::make_error_code(std::errc::device_or_resource_busy))
+            << file;
+    }
+}
+
+// Where the file system has no locks, a lock file beside the file holds;
+// one its owner left by dying is removed by the next save.
+TEST(SafeReplaceTest, TheFallbackHoldIsALockFileThatOutlivesNoOwner)
+{
+    Place place;
+    writeFile(place.target, Old);
+    fs::path lockFile = place.target;
+    lockFile += ".veltrane-hold";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        tool::SaveLock lock;
+        tool::lockSavingByFile(place.target, lock, std::chrono::milliseconds(0));
+        raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(fs::exists(lockFile));
+    tool::SaveLock mine;
+    EXPECT_FALSE(tool::lockSavingByFile(place.target, mine, std::chrono::milliseconds(0)));
+    tool::SaveLock other;
+    EXPECT_EQ(tool::lockSavingByFile(place.target, other, std::chrono::milliseconds(50)),
+              std::make_error_code(std::errc::device_or_resource_busy));
+    tool::unlockSaving(mine);
+    EXPECT_FALSE(fs::exists(lockFile));
+    EXPECT_FALSE(tool::lockSavingByFile(place.target, other, std::chrono::milliseconds(0)));
+}
+
+// A check while a save of its file runs waits for it and reads the file
+// whole (one written in place is cut until then); the files of a save still
+// running, of this file or another, are never called interrupted.
+TEST(SafeReplaceTest, ARunningSaveIsToldFromADeadOne)
+{
+    Place place;
+    writeFile(place.target, Old);
+    const fs::path made = place.folder / "~vt3fa9c01b2e", copy = place.folder / "~vo3fa9c01b2e";
+    writeFile(made, "[Gameplay]\r\nSkip");
+    writeFile(copy, Old);
+    {
+        tool::SaveLock saving, running, kept;
+        ASSERT_FALSE(tool::lockSaving(place.target, saving, std::chrono::milliseconds(0)));
+        ASSERT_FALSE(tool::lockSaving(made, running, std::chrono::milliseconds(0)));
+        ASSERT_FALSE(tool::lockSaving(copy, kept, std::chrono::milliseconds(0)));
+        writeFile(place.target, "[Gameplay]\r\n"); // cut, as halfway through a write in place
+        std::thread finishing([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            writeFile(place.target, New);
+            tool::unlockSaving(saving);
+        });
+        std::ostringstream out;
+        EXPECT_EQ(runCheckTool({tool::argumentFromPath(place.target)}, out), LoadsCleanly) << out.str();
+        finishing.join();
+        EXPECT_EQ(out.str().find("~v"), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("SkipNIS"), std::string::npos) << out.str();
+        EXPECT_NE(wordsAsRead(out.str()).find("every line does what it seems"), std::string::npos) << out.str();
+    }
+    // Their save has ended: both are named, the copy as the file as it was.
+    std::ostringstream out;
+    EXPECT_EQ(runCheckTool({tool::argumentFromPath(place.target)}, out), LoadsWithFindings) << out.str();
+    const std::string said = wordsAsRead(out.str());
+    EXPECT_NE(said.find("~vt3fa9c01b2e"), std::string::npos) << out.str();
+    EXPECT_NE(said.find("left a copy of that file as it was before: ~vo3fa9c01b2e"), std::string::npos)
+        << out.str();
+    EXPECT_NE(said.find("by copying its content into Veltrane.ini"), std::string::npos) << out.str();
+}
+
+// A save of a file with two names killed at each step of its write in
+// place: the file is whole, or the copy beside it holds it as it was, byte
+// for byte, and the check names it; copied back, both names hold it.
+TEST(SafeReplaceTest, AKilledWriteInPlaceLeavesTheFileOrItsCopy)
+{
+    // Where the save dies: before the file is opened, once it is emptied,
+    // halfway through the new bytes, with them all written but not flushed.
+    for (int point = 0; point < 4; ++point) {
+        Place place;
+        writeFile(place.target, Old);
+        fs::create_hard_link(place.target, place.folder / "linked.ini");
+        place.others.insert("linked.ini");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FileSteps steps = realFileSteps();
+            steps.rewrite = [point](const fs::path &path, tool::NewFile &file) {
+                if (point == 0)
+                    raise(SIGKILL);
+                const std::error_code opened = tool::openForRewrite(path, file);
+                if (point == 1)
+                    raise(SIGKILL);
+                return opened;
+            };
+            steps.write = [point](tool::NewFile &file, std::string_view bytes) {
+                if (bytes != New)
+                    return tool::writeAll(file, bytes);
+                if (point == 2) {
+                    tool::writeAll(file, bytes.substr(0, bytes.size() / 2));
+                    raise(SIGKILL);
+                }
+                const std::error_code written = tool::writeAll(file, bytes);
+                if (point == 3)
+                    raise(SIGKILL);
+                return written;
+            };
+            std::string error;
+            replaceFileSafely(place.target, New, steps, error);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << point;
+        const std::vector<fs::path> left = interruptedSavesBeside(place.target);
+        ASSERT_EQ(left.size(), 1u) << point;
+        EXPECT_TRUE(isOldContentName(left[0])) << left[0];
+        EXPECT_EQ(readFile(left[0]), Old) << point;
+        std::ostringstream out;
+        runCheckTool({tool::argumentFromPath(place.folder / "linked.ini")}, out);
+        EXPECT_NE(wordsAsRead(out.str()).find("as it was before: " + left[0].filename().string()), std::string::npos)
+            << out.str();
+        // Put back as the check says: its content copied in, the copy deleted.
+        fs::copy_file(left[0], place.target, fs::copy_options::overwrite_existing);
+        fs::remove(left[0]);
+        EXPECT_EQ(readFile(place.target), Old) << point;
+        EXPECT_EQ(readFile(place.folder / "linked.ini"), Old) << point;
+        EXPECT_EQ(place.strays(), std::vector<std::string>()) << point;
+    }
 }
 
 // Real threads, each saving many times over the same file: every save ends

@@ -42,7 +42,8 @@ const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
                           "seems: in the file, the file cannot be read, Veltrane cannot read the file\n"
                           "from its folder, no copy of Veltrane reads it, or Veltrane will load more\n"
                           "than once; 2 a wrong command line, --set could not change the file (which\n"
-                          "is then left as it was), or the output could not be written.\n";
+                          "is then left as it was), or the output could not be written; 4 --set\n"
+                          "changed the file, but the output could not be written.\n";
 
 bool hasExtension(const std::filesystem::path &path, const char *wanted)
 {
@@ -73,16 +74,22 @@ int usageError(std::ostream &out, const std::string &message)
 // a few rounds, then the edits are refused with the reason.
 constexpr int EditRounds = 5;
 
+// The command was right; the file could not take it.
+int refused(std::ostream &out, const std::string &message)
+{
+    out << wrapped(message, 0);
+    return UsageError;
+}
+
 // Reads the file into model and makes the edits there, or says why not.
 int loadAndEdit(std::ostream &out, SettingsModel &model, const std::filesystem::path &path,
                 const std::vector<SettingEdit> &edits, const FileSteps &steps)
 {
     std::string why;
     if (!model.load(path, why, steps))
-        return usageError(out, why + " Nothing was written.");
+        return refused(out, why + " Nothing was written.");
     if (looksLikeUtf16(model.bytes()))
-        return usageError(out, "The file is saved as UTF-16; save it as ANSI or UTF-8 first. Nothing was "
-                               "written.");
+        return refused(out, "The file is saved as UTF-16; save it as ANSI or UTF-8 first. Nothing was written.");
     for (const SettingEdit &edit : edits)
         if (!model.set(edit.setting->key, edit.value, why))
             return usageError(out, why + " Nothing was written.");
@@ -90,20 +97,33 @@ int loadAndEdit(std::ostream &out, SettingsModel &model, const std::filesystem::
 }
 
 int applyEdits(std::ostream &out, SettingsModel &model, const std::filesystem::path &path,
-               const std::vector<SettingEdit> &edits, const FileSteps &steps)
+               const std::vector<SettingEdit> &edits, const FileSteps &steps, bool &changed)
 {
     std::string why;
+    const std::string shown = tool::displayPath(path);
+    // Held from before the first read to the end: no other save reads or
+    // writes the file between this one's read and its write, whatever name
+    // it takes to the file.
+    tool::SaveLock hold;
+    if (const std::error_code failed = holdForSaving(path, steps, hold, why)) {
+        // A file no save could take says so in its own words (a folder, a pipe, no read permission).
+        std::string unread;
+        if (failed != std::errc::device_or_resource_busy && !model.load(path, unread, steps))
+            return refused(out, unread + " Nothing was written.");
+        return refused(out, "Cannot change " + shown + ": " + why + ". The file was left as it was.");
+    }
+    const FileSteps held = underHold(steps);
     SaveOutcome saved = SaveOutcome::ChangedOnDisk;
     bool existed = false;
-    // Another program's save meanwhile is kept: the edits are made again on what it wrote.
+    // A program that takes no hold (an editor) may still save meanwhile: its
+    // save is kept, and the edits are made again on what it wrote.
     for (int round = 0; round < EditRounds && saved == SaveOutcome::ChangedOnDisk; ++round) {
-        if (const int status = loadAndEdit(out, model, path, edits, steps); status != LoadsCleanly)
+        if (const int status = loadAndEdit(out, model, path, edits, held); status != LoadsCleanly)
             return status;
         existed = model.existsOnDisk();
         // The check that follows says when the module still refuses the file.
-        saved = model.save(steps, false, UnloadableBytes::Write, why);
+        saved = model.save(held, false, UnloadableBytes::Write, why);
     }
-    const std::string shown = tool::displayPath(path);
     if (saved != SaveOutcome::Saved && saved != SaveOutcome::NothingToSave) {
         std::string message =
             "Cannot " + std::string(existed ? "change " : "make ") + shown + ": " + why + ".";
@@ -120,10 +140,9 @@ int applyEdits(std::ostream &out, SettingsModel &model, const std::filesystem::p
             message +=
                 " To change it, run veltrane-check from an administrator console: right-click Command "
                 "Prompt (or Terminal), choose \"Run as administrator\", and give the same command there.";
-        // No usage to explain: the command was right, the file could not take it.
-        out << wrapped(message, 0);
-        return UsageError;
+        return refused(out, message);
     }
+    changed = saved == SaveOutcome::Saved;
     if (!existed)
         out << wrapped("Made " + shown + ", as there was no such file.", 0);
     for (const SettingEdit &edit : edits)
@@ -136,6 +155,13 @@ int applyEdits(std::ostream &out, SettingsModel &model, const std::filesystem::p
 }
 
 } // namespace
+
+int statusAfterReport(int status, bool written, bool changedFile)
+{
+    if (written)
+        return status;
+    return changedFile ? ChangedButNotReported : UsageError;
+}
 
 int exitStatusWith(int status, const Installation &installation)
 {
@@ -209,6 +235,14 @@ int unreadable(std::ostream &out, const std::string &why)
 
 int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, const FileSteps &steps)
 {
+    bool changed = false;
+    return runCheckTool(arguments, out, steps, changed);
+}
+
+int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, const FileSteps &steps,
+                 bool &changedFile)
+{
+    changedFile = false;
     std::vector<SettingEdit> edits;
     std::optional<std::string> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -267,13 +301,23 @@ int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, c
     SettingsModel model;
     // The check after --set is of the bytes just saved, in the same model: the file is read once.
     if (!edits.empty()) {
-        if (const int status = applyEdits(out, model, path, edits, steps); status != LoadsCleanly)
+        if (const int status = applyEdits(out, model, path, edits, steps, changedFile); status != LoadsCleanly)
             return status;
         out << "\n";
         return withInstallation(check(out, model, installation));
     }
     std::string why;
-    if (!model.load(path, why, steps))
+    bool loaded = false;
+    {
+        // A save still running is waited for, so the check reads the file
+        // whole (one written in place is cut until it ends) and never takes
+        // its new file for one an interrupted save left. A check goes on
+        // without the hold.
+        tool::SaveLock hold;
+        holdForSaving(path, steps, hold, why);
+        loaded = model.load(path, why, steps);
+    }
+    if (!loaded)
         return withInstallation(unreadable(out, why));
     return withInstallation(check(out, model, installation));
 }

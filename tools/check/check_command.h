@@ -12,7 +12,18 @@
 namespace veltrane {
 
 /// Exit statuses, as --help states them.
-enum ExitStatus { LoadsCleanly = 0, RefusesToLoad = 1, UsageError = 2, LoadsWithFindings = 3 };
+enum ExitStatus {
+    LoadsCleanly = 0,
+    RefusesToLoad = 1,
+    UsageError = 2,
+    LoadsWithFindings = 3,
+    ChangedButNotReported = 4, ///< --set changed the file, but the report could not be written
+};
+
+/// The exit status once the report is written, or could not be (written
+/// false): then 2, or 4 when the file was changed, so that a script never
+/// takes a changed file for one left as it was.
+int statusAfterReport(int status, bool written, bool changedFile);
 
 struct Installation;
 
@@ -26,5 +37,8 @@ int exitStatusWith(int fileStatus, const Installation &installation);
 /// Throws only what allocation throws; main catches even that.
 int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out,
                  const FileSteps &steps = realFileSteps());
+/// runCheckTool, saying in changedFile whether --set changed the file.
+int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, const FileSteps &steps,
+                 bool &changedFile);
 
 } // namespace veltrane

@@ -12,19 +12,20 @@ int main(int argc, char **argv)
 {
     veltrane::tool::loadLibrariesOnlyFromTheSystem();
     int status = veltrane::UsageError;
+    bool changed = false;
     // All its text is UTF-8, written at the end in the form the output takes
     // (wide on a Windows console), so paths in any script show as named.
     std::ostringstream out;
     try {
-        status = veltrane::runCheckTool(veltrane::tool::arguments(argc, argv), out);
+        status = veltrane::runCheckTool(veltrane::tool::arguments(argc, argv), out,
+                                        veltrane::realFileSteps(), changed);
     } catch (const std::exception &error) {
         out << "veltrane-check could not finish: " << error.what() << "\n";
     } catch (...) {
         out << "veltrane-check could not finish.\n";
     }
     // A report that never reached its reader is no success (a full disk, a closed pipe).
-    if (!veltrane::tool::writeOutput(out.str()) && status == veltrane::LoadsCleanly)
-        status = veltrane::UsageError;
+    status = veltrane::statusAfterReport(status, veltrane::tool::writeOutput(out.str()), changed);
     // Double-clicked, the window would close before the player could read it.
     if (veltrane::tool::aloneInConsole())
         veltrane::tool::waitForEnter();

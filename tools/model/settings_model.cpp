@@ -25,27 +25,53 @@ const SettingLookup *lookupNamed(std::string_view key)
     return nullptr;
 }
 
-// New files a save that never ended left beside the file: the player's to
-// look at, since one may hold the only copy of an edit.
-std::optional<Finding> interruptedSaveFinding(const std::filesystem::path &path)
+// "a, b and 2 more", the names of files beside.
+std::string namesOf(const std::vector<std::filesystem::path> &files)
 {
-    const std::vector<std::filesystem::path> left = interruptedSavesBeside(path);
-    if (left.empty())
-        return std::nullopt;
     std::string names;
-    for (std::size_t i = 0; i < left.size() && i < 3; ++i)
-        names += (i ? ", " : "") + tool::displayPath(left[i].filename());
-    if (left.size() > 3)
-        names += " and " + std::to_string(left.size() - 3) + " more";
-    const bool one = left.size() == 1;
-    return Finding{FindingKind::InterruptedSave, 0, "",
-                   "A save that was interrupted left " + std::string(one ? "a new file" : "new files") +
-                       " beside this one: " + names + ". The module never reads " + (one ? "it" : "them") +
-                       "; " + (one ? "it holds" : "each holds") +
-                       " all or part of what a program was saving into a file of this folder.",
-                   "open " + std::string(one ? "it" : "each") +
-                       " in a text editor, copy anything you miss from " + (one ? "it" : "them") +
-                       " into this file, then delete " + (one ? "it" : "them") + "."};
+    for (std::size_t i = 0; i < files.size() && i < 3; ++i)
+        names += (i ? ", " : "") + tool::displayPath(files[i].filename());
+    if (files.size() > 3)
+        names += " and " + std::to_string(files.size() - 3) + " more";
+    return names;
+}
+
+// New files a save that never ended left beside the file: the player's to
+// look at, since one may hold the only copy of an edit. A copy of a file of
+// several names, left by a save cut off while it wrote that file in place,
+// comes first: the file may be cut, and the copy is it whole.
+std::vector<Finding> interruptedSaveFindings(const std::filesystem::path &path)
+{
+    std::vector<std::filesystem::path> made, kept;
+    for (std::filesystem::path &left : interruptedSavesBeside(path))
+        (isOldContentName(left) ? kept : made).push_back(std::move(left));
+    std::vector<Finding> found;
+    if (!kept.empty()) {
+        const bool one = kept.size() == 1;
+        const std::string shown = tool::displayPath(path.filename());
+        found.push_back(Finding{
+            FindingKind::InterruptedSave, 0, "",
+            "A save that was cut off while it wrote a file of this folder in place (a file with several "
+            "names, such as a mod manager's hard link) left " +
+                std::string(one ? "a copy" : "copies") + " of that file as it was before: " + namesOf(kept) +
+                ". The file itself may now be cut short or empty, under every name it has.",
+            "if " + shown + " is cut short, empty or not what you saved, put " + (one ? "the copy" : "the right copy") +
+                " back by copying its content into " + shown +
+                " (open both in a text editor, or copy with cp, which keeps its other names; do not move or "
+                "rename the copy over it, which would cut those names off), then delete " +
+                (one ? "the copy" : "the copies") + "."});
+    }
+    if (!made.empty()) {
+        const bool one = made.size() == 1;
+        found.push_back(Finding{
+            FindingKind::InterruptedSave, 0, "",
+            "A save that was interrupted left " + std::string(one ? "a new file" : "new files") +
+                " beside this one: " + namesOf(made) + ". The module never reads " + (one ? "it" : "them") + "; " +
+                (one ? "it holds" : "each holds") + " all or part of what a program was saving into a file of this folder.",
+            "open " + std::string(one ? "it" : "each") + " in a text editor, copy anything you miss from " +
+                (one ? "it" : "them") + " into this file, then delete " + (one ? "it" : "them") + "."});
+    }
+    return found;
 }
 
 SettingKind kindOf(const SettingLookup &lookup)
@@ -128,8 +154,8 @@ void SettingsModel::findPlace()
         placeFindings.push_back(std::move(*folder));
     if (auto copy = virtualStoreFinding(filePath))
         placeFindings.push_back(std::move(*copy));
-    if (auto left = interruptedSaveFinding(filePath))
-        placeFindings.push_back(std::move(*left));
+    for (Finding &left : interruptedSaveFindings(filePath))
+        placeFindings.push_back(std::move(left));
 }
 
 void SettingsModel::changed()
@@ -311,7 +337,8 @@ bool SettingsModel::changedOnDisk() const
         return false;
     if (std::filesystem::file_size(filePath, failed) != savedBytes().size() || failed)
         return true;
-    return !fileHolds(filePath, savedBytes());
+    rereadFailure.clear();
+    return !fileHolds(filePath, savedBytes(), &rereadFailure);
 }
 
 SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, std::string &error)
@@ -361,6 +388,7 @@ SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, U
         return checked;
     ReplaceExtras extras;
     // A file deleted since it was read is not the player's edit: it is written again.
+    rereadFailure.clear();
     if (!overwriteChanged)
         extras.stillAsRead = [this] {
             std::error_code failed;
@@ -380,6 +408,13 @@ SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, U
     case ReplaceOutcome::AccessDenied: return SaveOutcome::NeedsAdministrator;
     case ReplaceOutcome::InUse: return SaveOutcome::InUse;
     case ReplaceOutcome::ChangedMeanwhile:
+        // A file that cannot be read again is not known to have changed:
+        // saying so would send the player after other programs.
+        if (!rereadFailure.empty()) {
+            error = "it could not be read again to make sure no other program changed it meanwhile (" +
+                    rereadFailure + ")";
+            return SaveOutcome::WriteFailed;
+        }
         if (lastLeftover.empty())
             error = changedOnDiskReason();
         return SaveOutcome::ChangedOnDisk;

@@ -153,6 +153,8 @@ class SettingsModel {
     bool lastLeftoverHoldsOld = false;
     mutable Analysis findings;
     mutable bool findingsStale = true;
+    /// Why the file could not be read again to compare it; empty when it could.
+    mutable std::string rereadFailure;
     /// What the file's place means: the module cannot read it there, or the game reads a copy.
     std::vector<Finding> placeFindings;
 };

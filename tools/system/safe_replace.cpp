@@ -42,6 +42,14 @@ std::filesystem::path besideName(const std::filesystem::path &target, unsigned)
     return target.parent_path() / name;
 }
 
+// The copy of a file written in place: named apart from a new file, as it
+// is the file as it was, not what a save was making.
+std::filesystem::path oldContentName(const std::filesystem::path &target, unsigned)
+{
+    std::filesystem::path name = besideName(target, 0);
+    return name.replace_filename("~vo" + name.filename().string().substr(3));
+}
+
 constexpr unsigned NameAttempts = 16;
 
 std::string folderOf(const std::filesystem::path &file)
@@ -56,18 +64,30 @@ bool allHex(std::string_view text)
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// The new file, made under the first free name: its path, or the error of the last attempt.
+// The new file, made under the first free name: its path, or the error of
+// the last attempt. Held while the save runs, so that a check never takes
+// it for one an interrupted save left.
 std::error_code createFresh(const std::filesystem::path &target, const FileSteps &steps, tool::NewFile &file,
-                            std::filesystem::path &made)
+                            std::filesystem::path &made, tool::SaveLock &running,
+                            const std::function<std::filesystem::path(const std::filesystem::path &, unsigned)>
+                                &named)
 {
     std::error_code failed;
     for (unsigned attempt = 0; attempt < NameAttempts; ++attempt) {
-        made = steps.temporaryName(target, attempt);
+        made = named(target, attempt);
         failed = steps.create(made, file);
         if (!tool::isAlreadyThere(failed))
-            return failed;
+            break;
     }
+    if (!failed && std::filesystem::is_regular_file(made, failed))
+        tool::lockSaving(made, running, std::chrono::milliseconds(0));
     return failed;
+}
+
+std::error_code createFresh(const std::filesystem::path &target, const FileSteps &steps, tool::NewFile &file,
+                            std::filesystem::path &made, tool::SaveLock &running)
+{
+    return createFresh(target, steps, file, made, running, steps.temporaryName);
 }
 
 // Each refusal in its own words: a denial says who may write there, a file
@@ -110,7 +130,8 @@ ReplaceOutcome rewriteInPlace(const std::filesystem::path &real, std::string_vie
         return failedWith(failed, "could not read it to keep a copy", real, error);
     tool::NewFile file;
     std::filesystem::path backup;
-    if (const std::error_code failed = createFresh(real, steps, file, backup))
+    tool::SaveLock running;
+    if (const std::error_code failed = createFresh(real, steps, file, backup, running))
         return failedWith(failed, "could not make a new file in " + folderOf(real), real, error);
     const auto dropBackup = [&] {
         std::error_code removal;
@@ -128,6 +149,19 @@ ReplaceOutcome rewriteInPlace(const std::filesystem::path &real, std::string_vie
         dropBackup();
         return outcome;
     }
+    // Named as the file as it was only once it is that whole, and that name
+    // too must survive a power cut before the file is emptied.
+    const std::filesystem::path named = oldContentName(real, 0);
+    std::error_code renamed;
+    std::filesystem::rename(backup, named, renamed);
+    if (renamed) {
+        const ReplaceOutcome outcome =
+            failedWith(renamed, "could not name the copy of it beside it", real, error);
+        dropBackup();
+        return outcome;
+    }
+    backup = named;
+    tool::flushFolder(real.parent_path());
     if (extras.stillAsRead && !extras.stillAsRead()) {
         error = tool::displayPath(real.filename()) + " changed on disk since it was read";
         dropBackup();
@@ -197,6 +231,28 @@ FileSteps realFileSteps()
     return steps;
 }
 
+std::error_code holdForSaving(const std::filesystem::path &file, const FileSteps &steps, tool::SaveLock &hold,
+                              std::string &error)
+{
+    const std::error_code failed = steps.lock(file, hold);
+    if (!failed)
+        return failed;
+    if (failed == std::errc::device_or_resource_busy)
+        error = "another program has been saving it for " + std::to_string(SaveLockWait.count() / 1000) +
+                " seconds and is not done: save again in a moment";
+    else
+        error = "no hold on saving it could be had here, which keeps two saves at once from losing an edit "
+                "or cutting the file (" +
+                tool::errorText(failed) + ")";
+    return failed;
+}
+
+FileSteps underHold(FileSteps steps)
+{
+    steps.lock = [](const std::filesystem::path &, tool::SaveLock &) { return std::error_code(); };
+    return steps;
+}
+
 ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::string_view bytes,
                                  const FileSteps &steps, std::string &error)
 {
@@ -255,16 +311,14 @@ ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::strin
     const std::filesystem::path real = named.kind == tool::PathTarget::Kind::File ? named.file : target;
     // Another save of this file, in this program or another, ends before this one begins.
     tool::SaveLock hold;
-    if (const std::error_code failed = steps.lock(real, hold)) {
-        error = "another program has been saving it for " + std::to_string(SaveLockWait.count() / 1000) +
-                " seconds and is not done: save again in a moment";
-        return ReplaceOutcome::InUse;
-    }
+    if (const std::error_code failed = holdForSaving(real, steps, hold, error))
+        return failed == std::errc::device_or_resource_busy ? ReplaceOutcome::InUse : ReplaceOutcome::Failed;
     if (named.kind == tool::PathTarget::Kind::File && named.links > 1)
         return rewriteInPlace(real, bytes, steps, error, extras);
     tool::NewFile file;
     std::filesystem::path fresh;
-    if (const std::error_code failed = createFresh(real, steps, file, fresh))
+    tool::SaveLock running;
+    if (const std::error_code failed = createFresh(real, steps, file, fresh, running))
         return failedWith(failed, "could not make a new file in " + folderOf(real), real, error);
     // From here on the new file is ours: every failure removes it, or says it could not.
     const auto abandon = [&](std::error_code failed, const std::string &doing, ReplaceOutcome outcome) {
@@ -311,19 +365,25 @@ ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::strin
             return abandon({}, "", ReplaceOutcome::ChangedMeanwhile);
         }
         if (tool::isNotPermitted(failed))
-            return abandonFor(failed,
-                              "the system does not permit replacing it: it or its folder may be marked "
-                              "immutable or append-only (lsattr shows it)");
+            return abandonFor(failed, tool::notPermittedReason(real));
         return abandonFor(failed, "could not put the new file in its place");
     }
     tool::flushFolder(real.parent_path());
     return ReplaceOutcome::Replaced;
 }
 
+bool isOldContentName(const std::filesystem::path &name)
+{
+    const std::string text = name.filename().string();
+    return text.size() >= 12 && text.size() <= 24 && text.rfind("~vo", 0) == 0 && allHex(text.substr(3));
+}
+
 bool isInterruptedSaveName(const std::filesystem::path &name)
 {
     const std::string text = name.filename().string();
     if (text.size() >= 12 && text.size() <= 24 && text.rfind("~vt", 0) == 0 && allHex(text.substr(3)))
+        return true;
+    if (isOldContentName(name))
         return true;
     const std::string older = ".veltrane-new";
     return text.size() > older.size() + 17 &&
@@ -341,7 +401,8 @@ std::vector<std::filesystem::path> interruptedSavesBeside(const std::filesystem:
          entry.increment(failed)) {
         // A name that is not text in this system's terms is no name of ours.
         try {
-            if (isInterruptedSaveName(entry->path()) && entry->is_regular_file(failed))
+            if (isInterruptedSaveName(entry->path()) && entry->is_regular_file(failed) &&
+                !tool::saveIsRunning(entry->path()))
                 found.push_back(entry->path());
         } catch (const std::exception &) {
         }
@@ -361,7 +422,8 @@ std::error_code writeNewFile(const std::filesystem::path &folder, const std::str
         return name;
     };
     tool::NewFile file;
-    std::error_code failed = createFresh(folder / stem, steps, file, made);
+    tool::SaveLock running;
+    std::error_code failed = createFresh(folder / stem, steps, file, made, running);
     if (!failed)
         failed = tool::writeAll(file, bytes);
     if (!failed)
@@ -379,12 +441,15 @@ bool readFileBytes(const std::filesystem::path &path, std::string &bytes)
     return !tool::readWholeFile(path, bytes);
 }
 
-bool fileHolds(const std::filesystem::path &path, std::string_view expected)
+bool fileHolds(const std::filesystem::path &path, std::string_view expected, std::string *unreadable)
 {
     std::string piece, why;
     for (std::size_t at = 0;; at += piece.size()) {
-        if (!tool::readFileAt(path, at, std::size_t{1} << 20, piece, why))
+        if (!tool::readFileAt(path, at, std::size_t{1} << 20, piece, why)) {
+            if (unreadable)
+                *unreadable = why;
             return false;
+        }
         if (piece.empty())
             return at == expected.size();
         if (piece.size() > expected.size() - at || expected.compare(at, piece.size(), piece) != 0)

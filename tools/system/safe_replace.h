@@ -88,16 +88,29 @@ struct ReplaceExtras {
 /// (but for extras.oldContentInLeftover) and error says why.
 ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::string_view bytes,
                                  const FileSteps &steps, std::string &error, ReplaceExtras &extras);
+/// Takes the hold on saving file through steps.lock, as a save does, for
+/// one who reads the file first: no other save reads or writes it until hold
+/// ends. The lock's error, with the reason in error, when it cannot be had
+/// (std::errc::device_or_resource_busy: another save goes on too long).
+std::error_code holdForSaving(const std::filesystem::path &file, const FileSteps &steps, tool::SaveLock &hold,
+                              std::string &error);
+/// steps for saving under a hold holdForSaving gave: the hold is not taken again.
+FileSteps underHold(FileSteps steps);
+
 /// replaceFileSafely without extras.
 ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::string_view bytes,
                                  const FileSteps &steps, std::string &error);
 
 /// True for the name of a new file a save makes (and an interrupted one
 /// leaves): "~vt" and hexadecimal digits, or an older version's
-/// "<file>.<16 hex digits>.veltrane-new".
+/// "<file>.<16 hex digits>.veltrane-new"; and for isOldContentName's.
 bool isInterruptedSaveName(const std::filesystem::path &name);
+/// True for the name of the copy of a file of several names that a save
+/// writes in place: "~vo" and hexadecimal digits. One left behind holds
+/// the file as it was before that save, whole and flushed.
+bool isOldContentName(const std::filesystem::path &name);
 /// Such files in the folder of file, in name order: left by a save of some
-/// file there that did not end (at most a few are named).
+/// file there that did not end; one a save still running holds is not named.
 std::vector<std::filesystem::path> interruptedSavesBeside(const std::filesystem::path &file);
 
 /// Writes bytes to a new file of a unique name in folder ("<stem>-<hex>"),
@@ -110,6 +123,7 @@ bool readFileBytes(const std::filesystem::path &path, std::string &bytes);
 
 /// True when the file can be read and holds exactly expected: read a
 /// megabyte at a time, so a big file is never held twice to compare it.
-bool fileHolds(const std::filesystem::path &path, std::string_view expected);
+/// When it cannot be read, the system's words go to unreadable, if given.
+bool fileHolds(const std::filesystem::path &path, std::string_view expected, std::string *unreadable = nullptr);
 
 } // namespace veltrane

@@ -145,17 +145,30 @@ class SaveLock {
     SaveLock(const SaveLock &) = delete;
     SaveLock &operator=(const SaveLock &) = delete;
 
-    /// The folder's descriptor (POSIX) or the mutex (Windows); -1 when none is held.
+    /// The file's (or, for a file yet to be made, its folder's) descriptor
+    /// on POSIX, the mutex on Windows; -1 when none is held.
     std::intptr_t handle = -1;
+    /// The lock file of the fallback hold, removed when it ends; empty for none.
+    std::filesystem::path lockFile;
 };
 
-/// Takes the hold on saving file (flock on its folder on POSIX, a named mutex
-/// of the file's full path on Windows), waiting up to wait while another
-/// save holds it: then std::errc::device_or_resource_busy. Where the system
-/// offers no hold (a file system without locks), none is taken and nothing fails.
+/// Takes the hold on saving file, whatever name reaches it, waiting up to
+/// wait while another save holds it: then std::errc::device_or_resource_busy.
+/// POSIX: flock on the file itself (on its folder while it does not exist);
+/// where the file system has no locks, lockSavingByFile, and a file of several
+/// names, which a lock file beside one of them cannot hold, is refused with
+/// the system's error. Windows: a mutex named after the volume and file ID.
+/// Any other error is why no hold could be had: the save must not go on.
 std::error_code lockSaving(const std::filesystem::path &file, SaveLock &lock, std::chrono::milliseconds wait);
+/// The fallback hold: a lock file beside file, made exclusively, naming its
+/// owner; one whose owner has ended is removed by the next save (POSIX), or
+/// goes with its owner (Windows, deleted when closed).
+std::error_code lockSavingByFile(const std::filesystem::path &file, SaveLock &lock,
+                                 std::chrono::milliseconds wait);
 /// Lets the hold go, if one is held.
 void unlockSaving(SaveLock &lock);
+/// True while a save that is still running holds the hold on file: never waits.
+bool saveIsRunning(const std::filesystem::path &file);
 
 inline SaveLock::~SaveLock()
 {
@@ -193,6 +206,11 @@ bool isAccessDenied(std::error_code error);
 /// True for "not permitted" apart from access (EPERM: an immutable file, an
 /// owner only root may give); never on Windows, whose denials are all access.
 bool isNotPermitted(std::error_code error);
+/// Why the system does not permit replacing file (isNotPermitted), in words
+/// that name what is true: another user's file in a folder that lets only a
+/// file's owner replace it (sticky, as /tmp), else an immutable or
+/// append-only mark.
+std::string notPermittedReason(const std::filesystem::path &file);
 /// True when another program holds the file open (ERROR_SHARING_VIOLATION,
 /// ERROR_LOCK_VIOLATION; EBUSY, ETXTBSY).
 bool isInUse(std::error_code error);
