@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/check/check_fix.h"
 #include "tools/ini/ini_edit.h"
 #include "tools/system/safe_replace.h"
 
@@ -26,5 +27,8 @@ int exitStatusWith(int fileStatus, const Installation &installation);
 /// Throws only what allocation throws; main catches even that.
 int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out,
                  const FileSteps &steps = realFileSteps());
+/// The same, with how --fix asks the player and moves files.
+int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, const FileSteps &steps,
+                 const FixHooks &fix);
 
 } // namespace veltrane
