@@ -62,7 +62,7 @@ class Planner {
         // Every other copy goes, then every Veltrane.ini only they read.
         for (const VeltraneCopy &copy : in.copies)
             if (&copy != keep)
-                recycle(copy.file, copy.loaded ? "it runs a second time, so every hotkey would act twice"
+                recycle(copy.file, copy.loaded ? "it runs as well, so every hotkey would act once more"
                                                : "it does not load: " + copy.notLoaded);
         for (const VeltraneCopy &copy : in.copies)
             if (copy.iniExists && copy.ini != settings && copy.ini != ini)
@@ -127,16 +127,18 @@ class Planner {
     // most worth moving where the loader looks.
     const VeltraneCopy *copyToKeep() const
     {
-        const VeltraneCopy *keep = nullptr;
-        for (const VeltraneCopy &copy : in.copies)
-            if (copy.loaded && (!keep || copy.ini == in.iniRead))
-                keep = keep && keep->ini == in.iniRead ? keep : &copy;
-        if (keep)
-            return keep;
+        // As the verdict chooses: the copy reading the file checked, else
+        // one with its Veltrane.ini, and of copies alike the release's name.
         const auto worth = [&](const VeltraneCopy &copy) {
             return (!in.checkedIni.empty() && copy.ini == in.checkedIni ? 4 : 0) + (copy.iniExists ? 2 : 0) +
                    (lowerCase(tool::displayPath(copy.file.filename())) == "veltrane.asi" ? 1 : 0);
         };
+        const VeltraneCopy *keep = nullptr;
+        for (const VeltraneCopy &copy : in.copies)
+            if (copy.loaded && (!keep || worth(copy) > worth(*keep)))
+                keep = &copy;
+        if (keep)
+            return keep;
         for (const VeltraneCopy &copy : in.copies)
             if (onlyMisplaced(copy) && (!keep || worth(copy) > worth(*keep)))
                 keep = &copy;
