@@ -333,9 +333,6 @@ TEST(RepairPlan, WineOverrideEditKeepsEveryOtherByte)
 // one step outside Veltrane's files, said so, and Undo puts user.reg back.
 TEST(RepairPlan, SetsWinesOverrideInThePrefixAndUndoesIt)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "under Wine the prefix's registry is the running wineserver's";
-#else
     const std::filesystem::path prefix = testTempPath("repair_wine") / "prefix";
     const std::filesystem::path game = prefix / "drive_c" / "Games" / "NFSC";
     const std::string userReg = "WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\DllOverrides] 1\n\"dinput8\"=\"builtin\"\n";
@@ -371,7 +368,6 @@ TEST(RepairPlan, SetsWinesOverrideInThePrefixAndUndoesIt)
     EXPECT_EQ(bytesOf(prefix / "user.reg"), userReg);
     std::error_code ignored;
     std::filesystem::remove_all(prefix.parent_path(), ignored);
-#endif
 }
 
 } // namespace
