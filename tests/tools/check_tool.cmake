@@ -14,6 +14,11 @@
 #   -DGAME=scenario -DMAKER=...: a game folder made in WORK/game by
 #        make_game_folder with INI as scripts\Veltrane.ini, which is checked
 #        (or with -DFOLDER=game, the game folder itself)
+#   plus -DFIX="--fix --yes": those options before the path, with the
+#        desktop's trash (which Wine's Recycle Bin is too) in WORK/trash;
+#        -DANSWER=y the line typed at the question; -DFILES=[...] and
+#        -DGONE=[...] paths in WORK that must be there and must not be after
+#        it; -DTRASHED=n the files that went to the Recycle Bin
 #   -DABSENT=[...] lines that must not be in the output
 #   -DCONSOLE=script: run on a terminal made by script(1), where Wine gives
 #        the program a console of its own, so that its wide console output is
@@ -34,6 +39,11 @@ if(GAME)
     set(arguments game/scripts/Veltrane.ini)
     if(FOLDER)
         set(arguments ${FOLDER})
+    endif()
+    if(FIX)
+        separate_arguments(options UNIX_COMMAND "${FIX}")
+        set(arguments ${options} ${arguments})
+        set(ENV{XDG_DATA_HOME} ${WORK}/trash)
     endif()
 elseif(BESIDE)
     get_filename_component(name ${TOOL} NAME)
@@ -75,7 +85,12 @@ if(CONSOLE)
     string(ASCII 27 escape)
     string(REGEX REPLACE "${escape}\\[[0-9;?]*[A-Za-z]" "" output "${output}")
 else()
-    execute_process(COMMAND ${EMULATOR} ${tool} ${arguments} WORKING_DIRECTORY ${folder} INPUT_FILE /dev/null
+    set(input /dev/null)
+    if(ANSWER)
+        file(WRITE ${WORK}/answer.txt "${ANSWER}\n")
+        set(input ${WORK}/answer.txt)
+    endif()
+    execute_process(COMMAND ${EMULATOR} ${tool} ${arguments} WORKING_DIRECTORY ${folder} INPUT_FILE ${input}
                     OUTPUT_VARIABLE output RESULT_VARIABLE result)
 endif()
 string(REPLACE "\r" "" output "${output}")
@@ -94,6 +109,23 @@ foreach(line IN LISTS ABSENT)
         message(FATAL_ERROR "in the output, but must not be: '${line}'\n${output}")
     endif()
 endforeach()
+foreach(path IN LISTS FILES)
+    if(NOT EXISTS ${WORK}/${path})
+        message(FATAL_ERROR "${path} is not there:\n${output}")
+    endif()
+endforeach()
+foreach(path IN LISTS GONE)
+    if(EXISTS ${WORK}/${path})
+        message(FATAL_ERROR "${path} is still there:\n${output}")
+    endif()
+endforeach()
+if(NOT "${TRASHED}" STREQUAL "")
+    file(GLOB trashed ${WORK}/trash/Trash/files/*)
+    list(LENGTH trashed count)
+    if(NOT count EQUAL TRASHED)
+        message(FATAL_ERROR "${count} files in the Recycle Bin, not ${TRASHED}: ${trashed}\n${output}")
+    endif()
+endif()
 if(LINK AND NOT IS_SYMLINK ${WORK}/edited.ini)
     message(FATAL_ERROR "the link was replaced by a file")
 endif()

@@ -18,6 +18,7 @@ namespace veltrane {
 namespace {
 
 const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
+                          "       veltrane-check --fix [--yes] [PATH]\n"
                           "       veltrane-check --keys\n"
                           "Checks a Veltrane.ini the way Veltrane reads it: names every line Veltrane\n"
                           "will ignore, read differently or refuse, then shows the settings\n"
@@ -31,6 +32,14 @@ const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
                           "                   key's name (F9, Page Up) or code for the hotkeys, 0 or 1\n"
                           "                   for the switches, 1 or 2 for MusicToSkip. Every other\n"
                           "                   byte of the file stays as it was. May be given often.\n"
+                          "  --fix            put the installation right: shows each step (a move of\n"
+                          "                   Veltrane's own files: a copy where the loader looks, every\n"
+                          "                   other copy to the Recycle Bin, the Veltrane.ini you edit\n"
+                          "                   beside the copy that runs), asks, does it, then checks\n"
+                          "                   again. A step that fails takes back the steps before it.\n"
+                          "                   To undo, restore the files from the Recycle Bin and move\n"
+                          "                   the moved ones back, as the steps name them.\n"
+                          "  --yes            with --fix: do it without asking\n"
                           "  --keys           list the key names --set knows, with their codes\n"
                           "  --version        show the version of veltrane-check\n"
                           "  --help           show this text\n"
@@ -236,15 +245,16 @@ int unreadable(std::ostream &out, const std::string &why)
 int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, const FileSteps &steps)
 {
     bool changed = false;
-    return runCheckTool(arguments, out, steps, changed);
+    return runCheckTool(arguments, out, steps, FixHooks{}, changed);
 }
 
 int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, const FileSteps &steps,
-                 bool &changedFile)
+                 const FixHooks &fixHooks, bool &changedFile)
 {
     changedFile = false;
     std::vector<SettingEdit> edits;
     std::optional<std::string> given;
+    bool fix = false, yes = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string &argument = arguments[i];
         if (argument == "--help" || argument == "-h" || argument == "/?") {
@@ -270,12 +280,20 @@ int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, c
             edits.push_back(*edit);
             continue;
         }
+        if (argument == "--fix" || argument == "--yes") {
+            (argument == "--fix" ? fix : yes) = true;
+            continue;
+        }
         if (argument.size() > 1 && argument[0] == '-' && argument[1] == '-')
             return usageError(out, "There is no option " + argument + ".");
         if (given)
             return usageError(out, "Give one file to check, not two.");
         given = argument;
     }
+    if (yes && !fix)
+        return usageError(out, "--yes goes with --fix, which it lets act without asking.");
+    if (fix && !edits.empty())
+        return usageError(out, "Give --fix or --set, not both: put the installation right first, then set.");
     const std::filesystem::path argument = given ? tool::pathFromArgument(*given) : tool::defaultIniPath();
     // A game folder or a Veltrane.asi stands for the file Veltrane reads there.
     std::filesystem::path path = argument;
@@ -290,7 +308,9 @@ int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, c
             path = argument.parent_path() / "Veltrane.ini";
         installation = readInstallation(argument, path, systemWine());
     }
-    printInstallation(out, installation);
+    // --fix shows the installation before its plan, and again only once it changed.
+    if (!fix || repairFirst(out, installation, path, yes, fixHooks))
+        printInstallation(out, installation);
     // The installation's say on the status, and its one line at the end.
     const auto withInstallation = [&](int status) {
         status = exitStatusWith(status, installation);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/check/check_fix.h"
 #include "tools/ini/ini_edit.h"
 #include "tools/system/safe_replace.h"
 
@@ -37,8 +38,9 @@ int exitStatusWith(int fileStatus, const Installation &installation);
 /// Throws only what allocation throws; main catches even that.
 int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out,
                  const FileSteps &steps = realFileSteps());
-/// runCheckTool, saying in changedFile whether --set changed the file.
+/// The same, with how --fix asks the player and moves files, saying in
+/// changedFile whether --set changed the file.
 int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, const FileSteps &steps,
-                 bool &changedFile);
+                 const FixHooks &fix, bool &changedFile);
 
 } // namespace veltrane

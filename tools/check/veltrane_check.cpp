@@ -3,7 +3,9 @@
 // a player learns why a setting "does nothing".
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <sstream>
+#include <string>
 
 #include "tools/check/check_command.h"
 #include "tools/system/tool_platform.h"
@@ -17,8 +19,16 @@ int main(int argc, char **argv)
     // (wide on a Windows console), so paths in any script show as named.
     std::ostringstream out;
     try {
-        status = veltrane::runCheckTool(veltrane::tool::arguments(argc, argv), out,
-                                        veltrane::realFileSteps(), changed);
+        veltrane::FixHooks fix;
+        // --fix asks once its plan is on the screen.
+        fix.ask = [&out](const std::string &question) {
+            veltrane::tool::writeOutput(out.str() + question);
+            out.str("");
+            std::string answer;
+            return std::getline(std::cin, answer) && (answer == "y" || answer == "Y" || answer == "yes");
+        };
+        status = veltrane::runCheckTool(veltrane::tool::arguments(argc, argv), out, veltrane::realFileSteps(), fix,
+                                        changed);
     } catch (const std::exception &error) {
         out << "veltrane-check could not finish: " << error.what() << "\n";
     } catch (...) {

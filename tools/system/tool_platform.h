@@ -292,4 +292,23 @@ void waitForEnter();
 /// the program's or the current folder; first thing in each program.
 void loadLibrariesOnlyFromTheSystem();
 
+// The repair's own moves: Veltrane's files into the folder the loader reads,
+// or out of its reach.
+
+/// Moves the file (or link) from to to, never over anything there already
+/// (then the system's "already there"); on Windows written through.
+std::error_code moveFileNoReplace(const std::filesystem::path &from, const std::filesystem::path &to);
+/// Makes the folder, whose parent is there; "already there" when it exists.
+std::error_code makeFolder(const std::filesystem::path &folder);
+/// Removes the folder if it is empty, and fails otherwise.
+std::error_code removeEmptyFolder(const std::filesystem::path &folder);
+/// Moves the file to the Recycle Bin (Windows: the shell's delete with undo,
+/// from where its Restore brings it back; POSIX: the desktop's trash of
+/// $XDG_DATA_HOME, on the same file system only). placed is where it went
+/// when the system tells (POSIX), else empty.
+std::error_code moveToRecycleBin(const std::filesystem::path &file, std::filesystem::path &placed);
+/// Brings a file moveToRecycleBin placed at placed back to original, never
+/// over anything there; forgets the trash's note on it.
+std::error_code restoreFromRecycleBin(const std::filesystem::path &placed, const std::filesystem::path &original);
+
 } // namespace veltrane::tool

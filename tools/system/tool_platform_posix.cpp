@@ -1,11 +1,13 @@
 #include "tools/system/tool_platform.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -616,5 +618,116 @@ bool aloneInConsole()
 void waitForEnter() {}
 
 void loadLibrariesOnlyFromTheSystem() {}
+
+std::error_code moveFileNoReplace(const std::filesystem::path &from, const std::filesystem::path &to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno != EINVAL && errno != ENOSYS)
+        return lastError();
+    // A file system that cannot refuse in the rename itself: a look first.
+    struct stat there {};
+    if (lstat(to.c_str(), &there) == 0)
+        return {EEXIST, std::system_category()};
+    return std::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : lastError();
+}
+
+std::error_code makeFolder(const std::filesystem::path &folder)
+{
+    return mkdir(folder.c_str(), 0777) == 0 ? std::error_code() : lastError();
+}
+
+std::error_code removeEmptyFolder(const std::filesystem::path &folder)
+{
+    return rmdir(folder.c_str()) == 0 ? std::error_code() : lastError();
+}
+
+namespace {
+
+std::filesystem::path trashFolder()
+{
+    if (const char *data = std::getenv("XDG_DATA_HOME"); data && *data)
+        return std::filesystem::path(data) / "Trash";
+    const char *home = std::getenv("HOME");
+    return std::filesystem::path(home ? home : "/") / ".local/share/Trash";
+}
+
+std::filesystem::path trashNoteOf(const std::filesystem::path &placed)
+{
+    return placed.parent_path().parent_path() / "info" / (placed.filename().string() + ".trashinfo");
+}
+
+// The original path as the trash's note writes it: bytes outside the
+// unreserved set percent-encoded.
+std::string trashNotePath(const std::string &path)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("/-_.~", c))
+            encoded += c;
+        else
+            encoded += {'%', hex[byte >> 4], hex[byte & 0xF]};
+    }
+    return encoded;
+}
+
+} // namespace
+
+std::error_code moveToRecycleBin(const std::filesystem::path &file, std::filesystem::path &placed)
+{
+    placed.clear();
+    const std::filesystem::path trash = trashFolder();
+    std::error_code failed;
+    std::filesystem::create_directories(trash / "files", failed);
+    if (!failed)
+        std::filesystem::create_directories(trash / "info", failed);
+    if (failed)
+        return failed;
+    std::error_code absolute;
+    const std::string original = std::filesystem::absolute(file, absolute).lexically_normal().string();
+    char date[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    // The note claims the name first, as the desktop's own trash does: two
+    // files of one name never share it.
+    for (unsigned attempt = 1; attempt < 1000; ++attempt) {
+        const std::string name =
+            file.filename().string() + (attempt == 1 ? std::string() : "." + std::to_string(attempt));
+        const std::filesystem::path note = trash / "info" / (name + ".trashinfo");
+        NewFile made;
+        if (const std::error_code error = createNewFile(note, made)) {
+            if (isAlreadyThere(error))
+                continue;
+            return error;
+        }
+        const std::string text =
+            "[Trash Info]\nPath=" + trashNotePath(original) + "\nDeletionDate=" + date + "\n";
+        std::error_code error = writeAll(made, text);
+        if (!error)
+            error = closeFile(made);
+        if (!error)
+            error = moveFileNoReplace(file, trash / "files" / name);
+        if (error) {
+            closeFile(made);
+            unlink(note.c_str());
+            return error;
+        }
+        placed = trash / "files" / name;
+        return {};
+    }
+    return {EEXIST, std::system_category()};
+}
+
+std::error_code restoreFromRecycleBin(const std::filesystem::path &placed, const std::filesystem::path &original)
+{
+    if (const std::error_code error = moveFileNoReplace(placed, original))
+        return error;
+    unlink(trashNoteOf(placed).c_str());
+    return {};
+}
 
 } // namespace veltrane::tool

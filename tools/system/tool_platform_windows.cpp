@@ -960,4 +960,50 @@ void loadLibrariesOnlyFromTheSystem()
         set(0x00000800); // LOAD_LIBRARY_SEARCH_SYSTEM32
 }
 
+std::error_code moveFileNoReplace(const std::filesystem::path &from, const std::filesystem::path &to)
+{
+    // Within one game folder a move is a rename: no copy is ever left half made.
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) ? std::error_code() : lastError();
+}
+
+std::error_code makeFolder(const std::filesystem::path &folder)
+{
+    return CreateDirectoryW(folder.c_str(), nullptr) ? std::error_code() : lastError();
+}
+
+std::error_code removeEmptyFolder(const std::filesystem::path &folder)
+{
+    return RemoveDirectoryW(folder.c_str()) ? std::error_code() : lastError();
+}
+
+std::error_code moveToRecycleBin(const std::filesystem::path &file, std::filesystem::path &placed)
+{
+    placed.clear();
+    std::error_code failed;
+    std::wstring from = std::filesystem::absolute(file, failed).lexically_normal().wstring();
+    if (failed)
+        return failed;
+    from.push_back(L'\0'); // the list ends with a second null
+    SHFILEOPSTRUCTW operation{};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    // Undo puts it in the Recycle Bin; a drive without one would delete it
+    // for good, which the warning asks about before it happens.
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT | FOF_WANTNUKEWARNING;
+    const int result = SHFileOperationW(&operation);
+    if (result != 0)
+        return {result, std::system_category()};
+    if (operation.fAnyOperationsAborted)
+        return {ERROR_CANCELLED, std::system_category()};
+    // The shell's codes are its own; what counts is that the file is gone.
+    if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return {ERROR_ACCESS_DENIED, std::system_category()};
+    return {};
+}
+
+std::error_code restoreFromRecycleBin(const std::filesystem::path &placed, const std::filesystem::path &original)
+{
+    return moveFileNoReplace(placed, original);
+}
+
 } // namespace veltrane::tool

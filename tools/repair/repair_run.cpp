@@ -1,0 +1,149 @@
+#include "tools/repair/repair_run.h"
+
+#include "tools/system/tool_platform.h"
+
+namespace veltrane {
+namespace {
+
+std::string shownPath(const std::filesystem::path &path)
+{
+    return tool::displayPath(path);
+}
+
+std::string because(std::error_code error)
+{
+    return ": " + tool::errorText(error) + ".";
+}
+
+// A recycled file written back from the bytes it had, never over a file
+// that took its name meanwhile.
+std::error_code writeBack(const std::filesystem::path &path, const std::string &bytes, const FileSteps &files)
+{
+    tool::NewFile file;
+    std::error_code error = files.create(path, file);
+    if (error)
+        return error;
+    error = files.write(file, bytes);
+    if (!error)
+        error = files.flush(file);
+    const std::error_code closed = tool::closeFile(file);
+    if (!error)
+        error = closed;
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored); // the file this made, cut short
+    }
+    return error;
+}
+
+std::string replaceFailure(ReplaceOutcome outcome, const std::string &why)
+{
+    return outcome == ReplaceOutcome::Replaced ? std::string() : why.empty() ? "it could not be written" : why;
+}
+
+// Makes one step; the words of its failure, or nothing.
+std::string make(const RepairStep &step, const RepairActions &actions, MadeStep &made)
+{
+    made.step = step;
+    const std::string path = shownPath(step.path);
+    switch (step.kind) {
+    case RepairStep::Kind::MakeFolder:
+        if (const std::error_code error = actions.makeFolder(step.path))
+            return "Could not make the folder " + path + because(error);
+        return {};
+    case RepairStep::Kind::Move:
+        if (const std::error_code error = actions.move(step.path, step.target))
+            return "Could not move " + path + " to " + shownPath(step.target) + because(error);
+        return {};
+    case RepairStep::Kind::Recycle:
+        // Kept, so that Undo can give it back whatever the Recycle Bin does with it.
+        if (const std::error_code error = actions.files.read(step.path, made.bytes))
+            return "Could not read " + path + " before moving it to the Recycle Bin" + because(error);
+        if (const std::error_code error = actions.recycle(step.path, made.placed))
+            return "Could not move " + path + " to the Recycle Bin" + because(error);
+        return {};
+    case RepairStep::Kind::WineOverride: {
+        if (const std::error_code error = actions.files.read(step.path, made.bytes))
+            return "Could not read Wine's settings in " + path + because(error);
+        std::string why;
+        const ReplaceOutcome outcome = replaceFileSafely(
+            step.path, withNativeOverride(made.bytes, step.exe, step.dll), actions.files, why);
+        if (const std::string failed = replaceFailure(outcome, why); !failed.empty())
+            return "Could not change Wine's settings in " + path + ": " + failed + ".";
+        return {};
+    }
+    }
+    return {};
+}
+
+// Takes one step back; the words of its failure, or nothing.
+std::string takeBack(const MadeStep &made, const RepairActions &actions)
+{
+    const RepairStep &step = made.step;
+    const std::string path = shownPath(step.path);
+    switch (step.kind) {
+    case RepairStep::Kind::MakeFolder:
+        if (const std::error_code error = actions.removeFolder(step.path))
+            return "the folder " + path + " stays, made by the repair" + because(error);
+        return {};
+    case RepairStep::Kind::Move:
+        if (const std::error_code error = actions.move(step.target, step.path))
+            return path + " stays at " + shownPath(step.target) + because(error);
+        return {};
+    case RepairStep::Kind::Recycle: {
+        if (!made.placed.empty() && !actions.restore(made.placed, step.path))
+            return {};
+        if (const std::error_code error = writeBack(step.path, made.bytes, actions.files))
+            return path + " stays in the Recycle Bin (restore it from there)" + because(error);
+        return {};
+    }
+    case RepairStep::Kind::WineOverride: {
+        std::string why;
+        const ReplaceOutcome outcome = replaceFileSafely(step.path, made.bytes, actions.files, why);
+        if (const std::string failed = replaceFailure(outcome, why); !failed.empty())
+            return "Wine's settings in " + path + " keep the override for " + step.dll + ": " + failed + ".";
+        return {};
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+RepairActions realRepairActions()
+{
+    return {tool::moveFileNoReplace, tool::moveToRecycleBin, tool::restoreFromRecycleBin, tool::makeFolder,
+            tool::removeEmptyFolder, realFileSteps()};
+}
+
+RepairOutcome carryOutRepair(const RepairPlan &plan, const RepairActions &actions)
+{
+    RepairOutcome outcome;
+    for (const RepairStep &step : plan.steps) {
+        MadeStep made;
+        if (std::string failed = make(step, actions, made); !failed.empty()) {
+            const RepairOutcome undone = undoRepair(outcome.record, actions);
+            outcome.failed = std::move(failed);
+            outcome.notUndone = undone.notUndone;
+            outcome.record = undone.record;
+            return outcome;
+        }
+        outcome.record.made.push_back(std::move(made));
+    }
+    outcome.done = true;
+    return outcome;
+}
+
+RepairOutcome undoRepair(const RepairRecord &record, const RepairActions &actions)
+{
+    RepairOutcome outcome;
+    for (auto made = record.made.rbegin(); made != record.made.rend(); ++made)
+        if (std::string failed = takeBack(*made, actions); !failed.empty()) {
+            outcome.notUndone.push_back(std::move(failed));
+            outcome.record.made.insert(outcome.record.made.begin(), *made);
+        }
+    outcome.done = outcome.notUndone.empty();
+    return outcome;
+}
+
+} // namespace veltrane
