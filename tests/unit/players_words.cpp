@@ -65,8 +65,8 @@ std::size_t colons(const std::string &line)
         if (line[i] != ':')
             continue;
         // C:\Games is a path, not a clause.
-        const bool drive = i > 0 && std::isalpha(static_cast<unsigned char>(line[i - 1])) && i + 1 < line.size() &&
-                           (line[i + 1] == '\\' || line[i + 1] == '/');
+        const bool drive = i > 0 && std::isalpha(static_cast<unsigned char>(line[i - 1])) &&
+                           i + 1 < line.size() && (line[i + 1] == '\\' || line[i + 1] == '/');
         if (!drive)
             ++count;
     }
@@ -163,7 +163,8 @@ std::vector<std::string> contradictions(const ShownLines &lines, const Installat
     std::replace(report.begin(), report.end(), '\n', ' ');
     for (std::size_t at = report.find("  "); at != std::string::npos; at = report.find("  "))
         report.erase(at, 1);
-    const std::string every = lines.installationLine + "\n" + lines.status + "\n" + lines.findings + "\n" + report;
+    const std::string every =
+        lines.installationLine + "\n" + lines.status + "\n" + lines.findings + "\n" + report;
 
     // One verb for one thing: Veltrane loads into the game, and reads or refuses a file.
     for (const char *other : {"refuse to load", "refuses to load", "will not run", "never runs"})

@@ -123,7 +123,8 @@ void printFindings(std::ostream &out, const Analysis &analysis)
             else
                 out << where << "\n  " << quote << "\n";
         }
-        out << wrapped(asVeltrane(finding.what), 2) << wrapped("Fix: " + asSentence(asVeltrane(finding.fix)), 2);
+        out << wrapped(asVeltrane(finding.what), 2)
+            << wrapped("Fix: " + asSentence(asVeltrane(finding.fix)), 2);
     }
     for (std::size_t kind = 0; kind < FindingKinds; ++kind)
         if (const std::size_t more = analysis.unlisted[kind])
@@ -181,7 +182,8 @@ void printInstallation(std::ostream &out, const Installation &installation)
     out << wrapped("The installation in " + tool::displayPath(installation.gameFolder) + ":", 0);
     for (const InstallFinding &finding : installation.findings) {
         out << wrapped(findingHeading(finding), 0) << wrapped(finding.what, 2)
-            << wrapped("Found: " + asSentence(finding.evidence), 2) << wrapped("Fix: " + asSentence(finding.fix), 2);
+            << wrapped("Found: " + asSentence(finding.evidence), 2)
+            << wrapped("Fix: " + asSentence(finding.fix), 2);
     }
     out << wrapped(installationLine(installation), 0) << "\n";
 }

@@ -82,7 +82,8 @@ std::string installationLine(const Installation &installation)
     switch (installation.state) {
     case InstallState::NoGame: return "No game is in this folder, so the file is checked alone.";
     case InstallState::WillNotLoad:
-        return "Veltrane will not load in this game: " + continuing(installation.findings.front().title) + ".";
+        return "Veltrane will not load in this game: " + continuing(installation.findings.front().title) +
+               ".";
     case InstallState::LoadsMoreThanOnce:
         return "Veltrane will load " + timesWord(installation.loadedCopies()) +
                " in this game: every hotkey acts once per copy" + SeeFirst + ".";
@@ -118,7 +119,8 @@ std::string fileVerdict(bool refuses, std::size_t findings, const Installation &
         std::string said = "Veltrane will not load in this game" + std::string(SeeFirst) +
                            ", so this file does nothing yet.";
         if (refuses)
-            return said + " Once it loads, it will refuse this file until the values it cannot read are fixed.";
+            return said +
+                   " Once it loads, it will refuse this file until the values it cannot read are fixed.";
         if (findings)
             said +=
                 " Besides, " + findingsSay(findings) + " where the file will not do what it seems to ask.";

@@ -357,8 +357,9 @@ std::string installationText(const Installation &installation)
         return {};
     std::string text;
     for (const InstallFinding &finding : installation.findings) {
-        text += findingHeading(finding) + "\r\n    " + finding.what + "\r\n    Found: " +
-                asSentence(finding.evidence) + "\r\n    Fix: " + asSentence(finding.fix) + "\r\n";
+        text += findingHeading(finding) + "\r\n    " + finding.what +
+                "\r\n    Found: " + asSentence(finding.evidence) + "\r\n    Fix: " + asSentence(finding.fix) +
+                "\r\n";
     }
     return text;
 }
@@ -414,8 +415,9 @@ std::optional<std::string> fileOnlyVerdict(const SettingsModel &model)
         return "The game reads another copy of this file (see the first finding), so the changes made here "
                "do not reach it.";
     if (found(FindingKind::Utf16))
-        return "This window cannot edit the file, as it is saved as UTF-16 (\"Unicode\"). Save it as UTF-8 or "
-               "ANSI in Notepad (Edit in Notepad, then File, Save As), and it opens here again by itself.";
+        return "This window cannot edit the file, as it is saved as UTF-16 (\"Unicode\"). Save it as "
+               "UTF-8 or ANSI in Notepad (Edit in Notepad, then File, Save As), and it opens here again by "
+               "itself.";
     return std::nullopt;
 }
 
