@@ -532,7 +532,7 @@ void editAndSave(const fs::path &program, const fs::path &fixtures, const fs::pa
           "the installation line: " + window.text(IDC_INSTALLATION));
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the rain key by name and code");
     check(window.shows(IDC_HOTKEY_TEXT + DebugCamera, "Backspace (8), default"), "a key the file leaves out");
-    check(window.text(IDC_FINDINGS).find("Fix in Notepad (click Edit in Notepad): did you mean SkipMovie?") !=
+    check(window.text(IDC_FINDINGS).find("Fix in Notepad (click Edit in Notepad): Write SkipMovie if that is the setting meant.") !=
               std::string::npos,
           "the unknown key is a finding fixed in Notepad: " + window.text(IDC_FINDINGS));
     check(!IsWindowVisible(GetDlgItem(window.dialog, IDC_FIX)), "no one-click fix where there is none");
@@ -685,7 +685,7 @@ void reloads(const fs::path &program, const fs::path &fixtures, const fs::path &
     checkShowsFile(window,
                    {{"F9 (120)", "F6 (117), default", "K (75), default", "Backspace (8), default", "F6 (117)",
                      "F4 (115), default", "T (84), default", "F7 (118), default"}},
-                   {false, false, false, true}, IDC_MUSIC_NONE, "Heat up and Fog are both on F6");
+                   {false, false, false, true}, IDC_MUSIC_NONE, "Heat level up and Fog are both on F6");
 
     window.click(IDC_SWITCH + SkipNIS);
     check(waitFor([&] { return window.unsaved(); }), "a change not saved yet");
@@ -699,7 +699,7 @@ void reloads(const fs::path &program, const fs::path &fixtures, const fs::path &
                    {{"F10 (121)", "F6 (117), default", "K (75), default", "Backspace (8), default",
                      "F5 (116), default", "F4 (115), default", "T (84), default", "F7 (118), default"}},
                    {false, false, false, false}, IDC_MUSIC_LICENSED,
-                   "No findings: every line does what it seems.");
+                   "Every line of the file does what it seems.");
 
     // Edit in Notepad opens this very file.
     window.click(IDC_EDIT_FILE);
@@ -789,7 +789,7 @@ void newAndUtf16(const fs::path &program, const fs::path &fixtures, const fs::pa
     Session window(program, utf16);
     if (!window.dialog)
         return check(false, "the window opens on a UTF-16 file");
-    check(window.text(IDC_STATUS).rfind("Saved as UTF-16", 0) == 0, "UTF-16: " + window.text(IDC_STATUS));
+    check(window.text(IDC_STATUS).find("saved as UTF-16") != std::string::npos, "UTF-16: " + window.text(IDC_STATUS));
     for (const int id : {IDC_HOTKEY_CHANGE, IDC_HOTKEY_DEFAULT + 7, IDC_SWITCH, IDC_MUSIC_NONE, IDOK})
         check(!IsWindowEnabled(GetDlgItem(window.dialog, id)), "nothing to edit in a UTF-16 file");
     check(window.text(IDC_FINDINGS).find("UTF-16") != std::string::npos,

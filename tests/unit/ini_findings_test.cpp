@@ -119,12 +119,12 @@ const FindingCase findingCases[] = {
      "RainModeKey = 114"},
     {"setting name without '=' is refused", "[Gameplay]\nSkipNIS\n", {{K::UnreadableValue, 2}}, 1, "no \"=\""},
     {"value beyond 32 bits", "[Gameplay]\nMusicToSkip = 99999999999\n", {{K::UnreadableValue, 2}}, 1, "too large"},
-    {"unknown key with the nearest name", "[Gameplay]\nSkipMovies = 1\n", {{K::UnknownKey, 2}}, 3, "SkipMovie?"},
+    {"unknown key with the nearest name", "[Gameplay]\nSkipMovies = 1\n", {{K::UnknownKey, 2}}, 3, "write SkipMovie if"},
     {"unknown key, a shortened name", "[KeysConfig]\nFogKey = 117\n", {{K::UnknownKey, 2}}, 3,
-     "did you mean FogModeKey?"},
+     "write FogModeKey if that is the setting meant."},
     {"key differing in letter case", "[Gameplay]\nskipnis = 1\n", {{K::UnknownKey, 2}}, 3, "write SkipNIS"},
     {"known key in the other section", "[KeysConfig]\nSkipNIS = 1\n", {{K::WrongSection, 2}}, 3, "[Gameplay]"},
-    {"unknown section", "[Keys]\nRainModeKey = 112\n", {{K::UnknownSection, 1}}, 3, "[KeysConfig]?"},
+    {"unknown section", "[Keys]\nRainModeKey = 112\n", {{K::UnknownSection, 1}}, 3, "write [KeysConfig] in its place"},
     {"section shadowed by letter case", "[gameplay]\nSkipNIS = 1\n[Gameplay]\nSkipMovie = 1\n",
      {{K::ShadowedSection, 1}, {K::IgnoredLine, 2}}, 3, "line 2 is never read"},
     {"unreadable value in a shadowed block loads", "[gameplay]\nSkipNIS = x\n[Gameplay]\n",
@@ -202,12 +202,12 @@ TEST(IniFindingsTest, LinesOfAShadowedBlockSayWhatTheModuleUsesInsteadAndNeverRe
     EXPECT_NE(said[2].find("keep the one RainModeKey line you mean, under [KeysConfig] (line 9)."),
               std::string::npos)
         << said[2];
-    EXPECT_NE(said[3].find("did you mean FogModeKey?"), std::string::npos) << said[3];
+    EXPECT_NE(said[3].find("write FogModeKey if that is the setting meant."), std::string::npos) << said[3];
     EXPECT_NE(said[5].find("DriftModeKey = 300 is never read: the module uses 75, K, the default."),
               std::string::npos)
         << said[5];
     EXPECT_NE(said[5].find("move this line under [KeysConfig] (line 9)."), std::string::npos) << said[5];
-    EXPECT_NE(said[6].find("would refuse to load, were this block read"), std::string::npos) << said[6];
+    EXPECT_NE(said[6].find("would refuse the file, were this block read"), std::string::npos) << said[6];
     EXPECT_NE(said[6].find("AutoDriveMode = 118"), std::string::npos) << said[6];
 
     const std::string unreadable = "[Gameplay]\nSkipNIS = x\n[gameplay]\nSkipNIS = 1\n";

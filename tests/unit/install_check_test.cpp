@@ -12,6 +12,7 @@
 
 #include "config/supported_host.h"
 #include "tests/unit/pe_maker.h"
+#include "tests/unit/players_words.h"
 #include "tests/unit/test_paths.h"
 #include "tools/check/check_command.h"
 #include "tools/install/install_words.h"
@@ -113,6 +114,30 @@ TEST_P(GameFolder, SaysWhetherVeltraneLoadsAndWhy)
 
 const std::string Ini = "[KeysConfig]\r\nRainModeKey = 114\r\n";
 
+// Every line the window and the check show for the file in this game
+// folder, clean, with a finding and refused: none contradicts another, and
+// each is in players' words.
+TEST_P(GameFolder, EveryLineShownAgreesAndIsInPlayersWords)
+{
+    const InstallCase &c = GetParam();
+    const Installation installation = read(c);
+    for (const std::string &bytes : {Ini, std::string("[Gameplay]\r\nSkipNIS = 2\r\nSkipMovies = 1\r\n"),
+                                     std::string("[KeysConfig]\r\nRainModeKey = F3\r\n")}) {
+        SettingsModel model;
+        model.loadBytes(installation.checkedIni.empty() ? "Veltrane.ini" : installation.checkedIni, bytes, true);
+        const test::ShownLines lines = test::shownLines(model, installation);
+        const std::string shown = lines.installationLine + "\n" + lines.status + "\n" + lines.findings +
+                                  "\n--- the check:\n" + lines.report;
+        for (const std::string &fault : test::contradictions(lines, installation))
+            ADD_FAILURE() << fault << "\n" << shown;
+        for (const std::string &text : {lines.installationLine, lines.status, lines.findings})
+            for (const std::string &fault : test::wordingFaults(text))
+                ADD_FAILURE() << fault << "\n" << shown;
+        for (const std::string &fault : test::reportWordingFaults(lines.report))
+            ADD_FAILURE() << fault << "\n" << shown;
+    }
+}
+
 // clang-format off
 const InstallCase installCases[] = {
     {"one copy with the real loader", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
@@ -124,7 +149,7 @@ const InstallCase installCases[] = {
         {{"nfsc.exe", OtherExe}, {"Veltrane.asi", Module}, {"scripts/Veltrane.asi", Module},
          {"scripts/Veltrane - Copy.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
         InstallState::WillNotLoad, 1,
-        {"Not the supported game executable", "entry point 0x401000", "7,217,152 bytes", "This .exe is not supported.",
+        {"Not the supported game executable", "another version", "7,217,152 bytes", "This .exe is not supported.",
          "No ASI loader", "Veltrane would load 3 times once the loader works",
          "Veltrane.asi, scripts\\Veltrane - Copy.asi and scripts\\Veltrane.asi",
          "keep scripts\\Veltrane.asi and delete the other copies"}},
@@ -134,20 +159,20 @@ const InstallCase installCases[] = {
          {"scripts/Veltrane.asi", Module}, {"scripts/hotkeys.asi", ModuleByBytes}, {"scripts/Veltrane.ini", Ini}},
         "scripts/Veltrane.ini", InstallState::LoadsMoreThanOnce, 3,
         {"Veltrane will load twice", "turns on and straight off again", "Veltrane.asi and scripts\\hotkeys.asi",
-         "Veltrane will load twice in this game", "A copy that does not load: scripts\\Veltrane.asi",
+         "Veltrane will load twice in this game", "scripts\\Veltrane.asi does not load",
          "Veltrane.asi of the same name is loaded already"}},
     // The game folder's copy loads, even where the player's file lies beside the other one.
     {"the game folder given: the copy that loads is the one to keep", {{"nfsc.exe", SupportedExe},
         {"dinput8.dll", RealLoader}, {"Veltrane.asi", Module}, {"scripts/Veltrane.asi", Module},
         {"scripts/Veltrane.ini", Ini}}, "", InstallState::Loads, 3,
-        {"A copy that does not load: scripts\\Veltrane.asi", "scripts\\Veltrane.ini, changes nothing",
+        {"scripts\\Veltrane.asi does not load", "scripts\\Veltrane.ini, changes nothing",
          "make your changes in Veltrane.ini"}, "Veltrane.ini"},
     {"a file no copy reads: the changes go to the kept copy's INI", {{"nfsc.exe", SupportedExe},
         {"dinput8.dll", RealLoader}, {"Veltrane.asi", Module}, {"scripts/Veltrane.asi", Module},
         {"scripts/Veltrane.ini", Ini}, {"plugins/Veltrane.ini", Ini}}, "plugins/Veltrane.ini",
         InstallState::Loads, 3,
         {"Veltrane.asi reads Veltrane.ini (not there yet), not plugins\\Veltrane.ini", "make your changes in Veltrane.ini",
-         "but no copy reads this file: Veltrane.ini is read by Veltrane.asi"}},
+         "but no copy reads this file, as Veltrane.ini is read by Veltrane.asi"}},
     {"another plug-in is no copy", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", LoaderLike},
         {"scripts/Veltrane.asi", Module}, {"scripts/widescreen.asi", OtherPlugin}, {"scripts/Veltrane.ini", Ini}},
         "scripts/Veltrane.ini", InstallState::Loads, 0, {"loader dinput8.dll"}},
@@ -205,7 +230,7 @@ const InstallCase installCases[] = {
     {"a blocked copy beside one that loads", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
         {"Veltrane_old.asi", Module}, {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini},
         {"scripts/global.ini", "[GlobalSets]\r\nLoadFromScriptsOnly=1\r\n"}}, "scripts/Veltrane.ini",
-        InstallState::Loads, 0, {"A copy that does not load: Veltrane_old.asi", "LoadFromScriptsOnly=1 in scripts\\global.ini",
+        InstallState::Loads, 0, {"Veltrane_old.asi does not load", "LoadFromScriptsOnly=1 in scripts\\global.ini",
         "this file read by scripts\\Veltrane.asi"}},
     // Numbers as GetPrivateProfileInt reads them: 2 is on, and so is 0x1.
     {"LoadFromScriptsOnly=2", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader}, {"Veltrane.asi", Module},
@@ -224,7 +249,7 @@ const InstallCase installCases[] = {
     {"a backup in scripts\\old with its own INI", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader},
         {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}, {"scripts/old/Veltrane.asi", Module},
         {"scripts/old/Veltrane.ini", Ini}}, "", InstallState::Loads, 3,
-        {"A copy that does not load: scripts\\old\\Veltrane.asi", "the loader does not look in scripts\\old\\"},
+        {"scripts\\old\\Veltrane.asi does not load", "the loader does not look in scripts\\old\\"},
         "scripts/Veltrane.ini"},
     {"a loader cut short", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", RealLoader.substr(0, 0x300)},
         {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
@@ -252,7 +277,7 @@ const InstallCase installCases[] = {
         {"No copy of Veltrane reads this file", "scripts\\Veltrane.asi reads scripts\\Veltrane.ini (not there yet), not Veltrane.ini"}},
     {"a 0-byte loader", {{"nfsc.exe", SupportedExe}, {"dinput8.dll", ""}, {"scripts/Veltrane.asi", Module},
         {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini", InstallState::WillNotLoad, 1,
-        {"The ASI loader is damaged", "dinput8.dll, 0 bytes: the file is empty."}},
+        {"The ASI loader is damaged", "dinput8.dll is 0 bytes, and the file is empty."}},
     {"a folder named like the loader", {{"nfsc.exe", SupportedExe}, {"dinput8.dll/readme.txt", "x"},
         {"scripts/Veltrane.asi", Module}, {"scripts/Veltrane.ini", Ini}}, "scripts/Veltrane.ini",
         InstallState::WillNotLoad, 1, {"Skipped dinput8.dll", "It is a folder, not a file.", "No ASI loader"}},
@@ -261,12 +286,12 @@ const InstallCase installCases[] = {
         "scripts/Veltrane.ini", InstallState::WillNotLoad, 1, {"PE header is missing or lies past the end"}},
     {"no game: the file alone", {{"Veltrane.ini", Ini}}, "Veltrane.ini", InstallState::NoGame, 0, {"No game here"}},
     {"the programs beside the file make no game", {{"veltrane-check.exe", OtherExe}, {"Veltrane.asi", Module},
-        {"Veltrane.ini", Ini}}, "Veltrane.ini", InstallState::NoGame, 0, {"No game in this folder"}},
+        {"Veltrane.ini", Ini}}, "Veltrane.ini", InstallState::NoGame, 0, {"No game is in this folder"}},
     {"another program's folder", {{"setup.exe", OtherExe}, {"Veltrane.ini", Ini}}, "Veltrane.ini",
      InstallState::NoGame, 0, {"No game here"}},
     {"another executable with plug-ins beside it", {{"game.exe", OtherExe}, {"Veltrane.asi", Module},
      {"Veltrane.ini", Ini}}, "Veltrane.ini", InstallState::WillNotLoad, 1, {"Not the supported game executable",
-     "game.exe, 512 bytes"}},
+     "game.exe is 512 bytes"}},
     {"a prefix without the override", {{"pfx/drive_c/Games/NFSC/nfsc.exe", SupportedExe},
         {"pfx/drive_c/Games/NFSC/dinput8.dll", RealLoader}, {"pfx/drive_c/Games/NFSC/scripts/Veltrane.asi", Module},
         {"pfx/drive_c/Games/NFSC/scripts/Veltrane.ini", Ini},

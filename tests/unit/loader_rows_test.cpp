@@ -15,6 +15,7 @@
 
 #include "config/supported_host.h"
 #include "tests/unit/pe_maker.h"
+#include "tests/unit/players_words.h"
 #include "tests/unit/test_paths.h"
 #include "tools/install/install_files.h"
 #include "tools/install/install_words.h"
@@ -358,6 +359,18 @@ TEST_P(MeasuredLayout, LoadsWhatTheLoaderLoaded)
         EXPECT_EQ(lowerCase(shownIn(game, installation.iniRead)),
                   (folderEnd == std::string::npos ? "" : copy.substr(0, folderEnd + 1)) + "veltrane.ini");
     }
+    // What both programs show of it agrees, in players' words.
+    SettingsModel model;
+    model.loadBytes(installation.iniRead.empty() ? game / "Veltrane.ini" : installation.iniRead,
+                    "[Gameplay]\r\nSkipNIS = 1\r\n", true);
+    const test::ShownLines lines = test::shownLines(model, installation);
+    for (const std::string &fault : test::contradictions(lines, installation))
+        ADD_FAILURE() << fault << "\n" << lines.status << "\n" << lines.findings << "\n" << lines.report;
+    for (const std::string &text : {lines.installationLine, lines.status, lines.findings})
+        for (const std::string &fault : test::wordingFaults(text))
+            ADD_FAILURE() << fault;
+    for (const std::string &fault : test::reportWordingFaults(lines.report))
+        ADD_FAILURE() << fault;
     // The build is named, and a build whose rules were not measured says so.
     EXPECT_NE(installationLine(installation).find("will"), std::string::npos);
     const bool unmeasured = text.find("A loader build whose rules were not measured") != std::string::npos;

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/players_words.h"
 #include "tests/unit/test_paths.h"
+#include "tools/check/check_report.h"
+#include "tools/install/install_words.h"
+#include "tools/install/module_folder.h"
 
 namespace veltrane {
 namespace {
@@ -70,7 +74,8 @@ TEST(SharedMarker, NamesTheOneThatActsOnEveryRowOfTheKeyInFull)
     EXPECT_EQ(sharedMarker(shared, "HeatDecreaseKey"), "Shared with 3 others: Drift mode acts");
     EXPECT_EQ(
         sharedDetail(shared, "HeatDecreaseKey"),
-        "Heat down shares F2 with Drift mode, Debug camera and Heat up. Veltrane checks Drift mode first, "
+        "Heat level down shares F2 with Drift mode, Debug camera and Heat level up. Veltrane checks Drift "
+        "mode first, "
         "so only Drift mode acts.");
     EXPECT_EQ(sharedDetail(shared, "SkipMusicKey"), "");
 }
@@ -97,31 +102,30 @@ TEST_P(FindingWording, SpeaksOfTheWindowsRowsAndControls)
 
 const WordingCase wordingCases[] = {
     {"shared_key_by_row_names", "[KeysConfig]\nDriftModeKey = 114\n",
-     "Drift mode and Rain are both on F3: only Rain acts.\r\n    Fix: click Change on the Drift mode or the "
+     "Drift mode and Rain are both on F3: only Rain acts.\r\n    Fix: Click Change on the Drift mode or the "
      "Rain row and press a key no other hotkey uses."},
     {"key_name_offers_the_one_click_fix", "[KeysConfig]\nRainModeKey = F3\n",
-     "Rain is written as F3, the name of a key, not its number: Veltrane cannot read it, so it refuses to "
-     "load "
-     "the file and none of its hotkeys or switches work.\r\n    Fix: click \"Use F3 (114) for Rain\" above "
+     "Rain is written as F3, the name of a key, not its number: Veltrane cannot read it, so it refuses "
+     "the file and none of its hotkeys or switches work.\r\n    Fix: Click \"Use F3 (114) for Rain\" above "
      "this list."},
     {"unreadable_hotkey_by_its_change", "[KeysConfig]\nFogModeKey = fog\n",
-     "Fix: click Change on the Fog row."},
+     "Fix: Click Change on the Fog row."},
     {"unreadable_switch_by_its_box", "[Gameplay]\nSkipMovie = yes\n",
-     "Veltrane cannot read Skip movies (\"yes\"), so it refuses to load the file"},
+     "Veltrane cannot read Skip movies (\"yes\"), so it refuses the file"},
     {"empty_value_says_so", "[Gameplay]\nSkipNIS =\n", "Skip cutscenes (it has no value)"},
     {"switch_two", "[Gameplay]\nSkipNIS = 2\n",
-     "Skip cutscenes is 2 in the file: only 1 turns it on, so it stays off.\r\n    Fix: tick or untick Skip "
+     "Skip cutscenes is 2 in the file, and only 1 turns it on, so it stays off.\r\n    Fix: Tick or untick Skip "
      "cutscenes."},
-    {"music_five", "[Gameplay]\nMusicToSkip = 5\n", "Fix: pick a choice under \"The music key skips\"."},
+    {"music_five", "[Gameplay]\nMusicToSkip = 5\n", "Fix: Pick a choice under \"The music key skips\"."},
     {"code_no_key_has", "[KeysConfig]\nFogModeKey = 300\n",
-     "Fog is on 300, a code no key has: it never acts."},
+     "Fog is on 300, a code no key has, so it never acts."},
     {"text_fix_goes_to_notepad", "[Gameplay]\nSkipMovies = 1\n",
      "Veltrane knows no key named SkipMovies and ignores this line.\r\n    Fix in Notepad (click Edit in "
-     "Notepad): did you mean SkipMovie?"},
+     "Notepad): Write SkipMovie if that is the setting meant."},
     {"console_command_cut", "[KeysConfig]\nRainModeKey = 120\n[keysconfig]\nFogModeKey = 120\n",
-     "give FogModeKey a key of its own."},
+     "Give FogModeKey a key of its own."},
     {"utf16_quotes_nothing", std::string("\xFF\xFE[\0G\0]\0\r\0\n\0", 12),
-     "Line 1:\r\n    The file is saved as UTF-16"},
+     "The whole file:\r\n    The file is saved as UTF-16"},
 };
 INSTANTIATE_TEST_SUITE_P(Findings, FindingWording, testing::ValuesIn(wordingCases),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -129,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Findings, FindingWording, testing::ValuesIn(wordingCase
 TEST(FindingsText, EachFindingWithItsLineAndFixIndentedForTheEditControl)
 {
     EXPECT_EQ(findingsText(modelOf("[Gameplay]\nSkipNIS = 1\n")),
-              "No findings: every line does what it seems.");
+              "Every line of the file does what it seems.");
 
     const std::string text = findingsText(modelOf("[Gameplay]\nSkipMovies = 1\nSkipNIS = 2\n"));
     EXPECT_NE(text.find("Line 2: \"SkipMovies = 1\"\r\n    "), std::string::npos) << text;
@@ -204,7 +208,7 @@ TEST(OneClickFix, AKeyWrittenByItsNameGetsItsCodeInOneClick)
 TEST(Sentence, AReasonBecomesOneSentence)
 {
     EXPECT_EQ(sentence("it is read-only; to let it change, clear \"Read-only\" in its Properties"),
-              "It is read-only; to let it change, clear \"Read-only\" in its Properties.");
+              "The file is read-only; to let it change, clear \"Read-only\" in its Properties.");
     EXPECT_EQ(sentence("Even with administrator rights the system denied access to C:\\a."),
               "Even with administrator rights the system denied access to C:\\a.");
     EXPECT_EQ(sentence(""), "");
@@ -257,12 +261,12 @@ TEST(FindingsText, CountsWhatIsNotListed)
 TEST(Verdict, SaysWhatTheModuleDoesWithTheFile)
 {
     EXPECT_EQ(verdict(modelOf("[Gameplay]\nSkipNIS = 1\n")),
-              "Veltrane reads this file, and every line does what it seems.");
+              "Veltrane reads this file, and every line of it does what it seems.");
     EXPECT_EQ(verdict(modelOf("[Gameplay]\nSkipNIS = 2\n")),
               "Veltrane reads this file, but 1 finding says where it will not do what the file seems to ask.");
     EXPECT_EQ(verdict(modelOf("[KeysConfig]\nRainModeKey = F3\n")).rfind("Veltrane refuses this file", 0), 0u);
     const std::string utf16("\xFF\xFE[\0G\0]\0\r\0\n\0", 12);
-    EXPECT_EQ(verdict(modelOf(utf16)).rfind("Saved as UTF-16", 0), 0u);
+    EXPECT_EQ(verdict(modelOf(utf16)).rfind("This window cannot edit the file", 0), 0u);
 }
 
 // The file's verdict never says otherwise than the installation: where
@@ -277,7 +281,7 @@ TEST(Verdict, NeverContradictsTheInstallation)
               "Veltrane will not load in this game (see the first finding), so this file does nothing yet. "
               "Besides, 1 finding says where the file will not do what it seems to ask.");
     EXPECT_NE(verdict(modelOf("[KeysConfig]\nRainModeKey = F3\n"), none)
-                  .find("Once it loads, it refuses this file"),
+                  .find("Once it loads, it will refuse this file"),
               std::string::npos);
     Installation unread;
     unread.state = InstallState::Loads;
@@ -289,14 +293,14 @@ TEST(Verdict, NeverContradictsTheInstallation)
     twice.copies.resize(2);
     twice.copies[0].loaded = twice.copies[1].loaded = true;
     EXPECT_EQ(verdict(modelOf("[Gameplay]\nSkipNIS = 1\n"), twice),
-              "Veltrane reads this file, and every line does what it seems. But Veltrane will load twice in this "
+              "Veltrane reads this file, and every line of it does what it seems. But Veltrane will load twice in this "
               "game (see the first finding).");
     const std::string utf16("\xFF\xFE[\0G\0]\0\r\0\n\0", 12);
-    EXPECT_EQ(verdict(modelOf(utf16), none).rfind("Saved as UTF-16", 0), 0u);
+    EXPECT_EQ(verdict(modelOf(utf16), none).rfind("This window cannot edit the file", 0), 0u);
     Installation loads;
     loads.state = InstallState::Loads;
     EXPECT_EQ(verdict(modelOf("[Gameplay]\nSkipNIS = 1\n"), loads),
-              "Veltrane reads this file, and every line does what it seems.");
+              "Veltrane reads this file, and every line of it does what it seems.");
 }
 
 // The installation comes first in the window's list, each finding in four
@@ -313,14 +317,132 @@ TEST(InstallationText, ListsEachFindingAndPicksTheFileToShow)
     twice.copies.push_back({"game/Veltrane.asi", "Veltrane.asi", {}, true, "", "game/Veltrane.ini", false});
     EXPECT_EQ(fileToShow(twice, "game/scripts/Veltrane.ini"), "game/Veltrane.asi");
     twice.findings.push_back({InstallSeverity::Misleads, "Veltrane will load twice", "Each copy acts.",
-                              "Copies: a, b.", "keep one.", "game/scripts/Veltrane.asi"});
+                              "The loader loads a and b", "keep a.", "game/scripts/Veltrane.asi"});
     twice.findings.push_back({InstallSeverity::Note, "A copy without its Veltrane.ini", "w", "e", "f", {}});
     EXPECT_EQ(installationText(twice),
-              "Not as it seems: Veltrane will load twice\r\n    Each copy acts.\r\n"
-              "    Found: Copies: a, b.\r\n    Fix: keep one.\r\n"
-              "Note: A copy without its Veltrane.ini\r\n    w\r\n    Found: e\r\n"
-              "    Fix: f\r\n");
+              "Not as it seems: Veltrane will load twice.\r\n    Each copy acts.\r\n"
+              "    Found: The loader loads a and b.\r\n    Fix: Keep a.\r\n"
+              "Worth knowing: a copy without its Veltrane.ini.\r\n    w\r\n    Found: E.\r\n"
+              "    Fix: F.\r\n");
     EXPECT_EQ(fileToShow(twice, "game/scripts/Veltrane.ini"), "game/scripts/Veltrane.asi");
+}
+
+// Files that give every kind of finding the window and the check list, and
+// the words both show of each: never "module", one colon a line, a sentence
+// started in capitals after "Fix:" and "Found:", a full stop at its end.
+TEST(PlayersWords, EveryTextOfTheFileInBothProgramsKeepsTheRules)
+{
+    std::vector<std::string> files = {
+        // A new player's file, an ignored block, a byte 0x1A before an unreadable value.
+        "[gameplay]\nSkipNIS = 1\n[Gameplay]\nSkipMovie = 1\nSkipMovies = 1\n[KeysConfig]\nRainModeKey = 114\n"
+        "FogModeKey = 114\nSkipNIS = 1\nDriftModeKey = 300\n",
+        "[keysconfig]\r\nRainModeKey = 116\r\nFogKey = 117\r\n[KeysConfig]\r\nFogModeKey = 117\r\n[Gameplay]\r\n"
+        "SkipMovie = 1\r\n[gameplay]\r\nSkipMovie = 1\r\nSkipNIS = 2\r\n",
+        "[Gameplay]\r\nSkipNIS = 1\r\n\x1A\r\nSkipMovie = word\r\n",
+        "[KeysConfig]\nRainModeKey = F3\nFogModeKey = fog\nDriftModeKey = 300\nDebugCameraKey = 114\n"
+        "HeatIncreaseKey = 116 ; up\nHeatIncreaseKey = 117\nSkipMusicKey =\nAutoDriveMode = 99999999999\n"
+        "SkipNIS = 1\n[Gameplay]\nSkipNIS = 2\nMusicToSkip = 5\nSkipMovies = 1\nskipmovie = 1\nJust text\n"
+        "[Gameplay] ; again\n[Keys]\nRainModeKey = 112\n[Sounds]\nVolume = 3\n[gameplay]\nSkipNIS = 1\n",
+        "SkipNIS = 1\n[Gameplay]\nSkipNIS = 1\rSkipMovie = 1\nUnlockAllThings = 1 2\n",
+        std::string("[Gameplay]\nSkipNIS = 1\0x\n", 23) + "SkipMovie = " + std::string(5000, '1') + "\n",
+        std::string("\xFF\xFE[\0G\0]\0\r\0\n\0", 12),
+        "[KeysConfig]\nRainModeKey = 113\nFogModeKey = 113\nHeatIncreaseKey = 113\nSkipMusicKey = 113\n",
+    };
+    std::string unlisted = "[Gameplay]\n";
+    for (int i = 0; i < 25; ++i)
+        unlisted += "Unknown" + std::to_string(i) + " = 1\n";
+    files.push_back(unlisted);
+    std::size_t kinds = 0;
+    for (const std::string &bytes : files) {
+        const SettingsModel model = modelOf(bytes);
+        std::ostringstream report;
+        printFindings(report, model.analysis());
+        printVerdict(report, model.analysis(), Installation{});
+        for (const std::string &fault : test::wordingFaults(findingsText(model)))
+            ADD_FAILURE() << fault;
+        for (const std::string &fault : test::wordingFaults(verdict(model)))
+            ADD_FAILURE() << fault;
+        for (const std::string &fault : test::reportWordingFaults(report.str()))
+            ADD_FAILURE() << fault << "\n" << report.str();
+        for (const Finding &finding : model.analysis().findings)
+            kinds |= std::size_t(1) << static_cast<int>(finding.kind);
+    }
+    // The files hold nearly every kind (a huge file, a folder and a copy elsewhere come below).
+    EXPECT_GE(__builtin_popcountll(kinds), 17) << std::hex << kinds;
+
+    // The findings that come from where the file lies, as both programs word them.
+    std::vector<Finding> placed = {virtualStoreCopyFinding("C:\\Users\\a\\AppData\\Local\\VirtualStore\\Veltrane.ini")};
+    for (const bool lost : {false, true})
+        if (auto finding = moduleFolderFinding(tool::NarrowModulePath{std::string(lost ? 30 : 300, 'a'), lost, 1252}))
+            placed.push_back(*finding);
+    EXPECT_EQ(placed.size(), 3u);
+    for (const Finding &finding : placed)
+        for (const std::string &fault :
+             test::wordingFaults(asVeltrane(finding.what) + "\nFix: " + asSentence(asVeltrane(finding.fix))))
+            ADD_FAILURE() << fault;
+}
+
+// What the window says of keys, rows and its own status keeps the rules too.
+TEST(PlayersWords, TheWindowsOwnLinesKeepTheRules)
+{
+    const SettingsModel shared = modelOf("[KeysConfig]\nRainModeKey = 113\nFogModeKey = 113\n"
+                                         "HeatIncreaseKey = 113\nHeatDecreaseKey = 113\nSkipMusicKey = 113\n");
+    std::vector<std::string> texts = {statusVerdict(shared, nullptr, false), statusVerdict(shared, nullptr, true)};
+    for (const SettingRow &row : hotkeyRows) {
+        texts.push_back(keyTakenNote(shared, row.key));
+        texts.push_back(sharedDetail(shared.sharedHotkeys(), row.key));
+    }
+    for (const std::string &text : texts)
+        for (const std::string &fault : test::wordingFaults(text))
+            ADD_FAILURE() << fault;
+}
+
+// A row is named as the window labels it: "Heat level up" beside the row
+// "Heat level up", not "Heat up"; a hotkey's "on / off" is left out.
+TEST(PlayersWords, RowsAreNamedByTheirOwnLabels)
+{
+    std::vector<std::string> names;
+    for (const auto *rows : {&hotkeyRows[0], &switchRows[0]})
+        for (std::size_t i = 0; i < (rows == &hotkeyRows[0] ? hotkeyRows.size() : switchRows.size()); ++i) {
+            const SettingRow &row = rows[i];
+            std::string label = row.label;
+            label.erase(label.find('&'), 1);
+            if (const std::size_t onOff = label.find(" on / off"); onOff != std::string::npos)
+                label.resize(onOff);
+            EXPECT_EQ(row.shortName, label);
+            EXPECT_EQ(rowName(row.key), label);
+            names.push_back(label);
+        }
+    // Every other row on a key is named in the tooltip by its own name.
+    const SettingsModel model = modelOf("[KeysConfig]\nRainModeKey = 113\nFogModeKey = 113\nDriftModeKey = 113\n"
+                                        "DebugCameraKey = 113\nHeatIncreaseKey = 113\nHeatDecreaseKey = 113\n"
+                                        "SkipMusicKey = 113\nAutoDriveMode = 113\n");
+    for (const SettingRow &row : hotkeyRows) {
+        const std::string detail = sharedDetail(model.sharedHotkeys(), row.key);
+        for (const SettingRow &other : hotkeyRows)
+            EXPECT_NE(detail.find(other.shortName), std::string::npos) << detail;
+    }
+}
+
+// The list never says the file's lines all do what they seem beneath an
+// installation finding, nor the status line that Veltrane reads it before the
+// installation is known.
+TEST(FindingsList, SaysAllIsWellOnlyWhereNothingAroundSaysOtherwise)
+{
+    const SettingsModel clean = modelOf("[Gameplay]\nSkipNIS = 1\n");
+    EXPECT_EQ(findingsList(clean, nullptr), "Every line of the file does what it seems.");
+    Installation loads;
+    loads.state = InstallState::Loads;
+    EXPECT_EQ(findingsList(clean, &loads), "Every line of the file does what it seems.");
+    Installation none;
+    none.state = InstallState::WillNotLoad;
+    none.findings.push_back({InstallSeverity::WillNotLoad, "No ASI loader", "W.", "E.", "f", {}});
+    const std::string list = findingsList(clean, &none);
+    EXPECT_EQ(list.rfind("Veltrane will not load: no ASI loader.\r\n", 0), 0u) << list;
+    EXPECT_EQ(list.find("every line"), std::string::npos) << list;
+    EXPECT_NE(list.find("The file itself has no findings."), std::string::npos) << list;
+    EXPECT_EQ(statusVerdict(clean, nullptr, false), "Every line of the file does what it seems.");
+    EXPECT_EQ(statusVerdict(clean, &none, true).rfind("Veltrane will not load in this game", 0), 0u);
 }
 
 } // namespace

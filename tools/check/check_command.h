@@ -29,7 +29,7 @@ int statusAfterReport(int status, bool written, bool changedFile);
 struct Installation;
 
 /// The exit status of a file's check (0, 1 or 3) made worse by what the
-/// installation around it says: 1 when Veltrane will not run there, 3 when
+/// installation around it says: 1 when Veltrane will not load there, 3 when
 /// it runs otherwise than it seems.
 int exitStatusWith(int fileStatus, const Installation &installation);
 

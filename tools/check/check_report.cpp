@@ -123,7 +123,8 @@ void printFindings(std::ostream &out, const Analysis &analysis)
             else
                 out << where << "\n  " << quote << "\n";
         }
-        out << wrapped(asVeltrane(finding.what), 2) << wrapped("Fix: " + asVeltrane(finding.fix), 2);
+        out << wrapped(asVeltrane(finding.what), 2)
+            << wrapped("Fix: " + asSentence(asVeltrane(finding.fix)), 2);
     }
     for (std::size_t kind = 0; kind < FindingKinds; ++kind)
         if (const std::size_t more = analysis.unlisted[kind])
@@ -175,13 +176,14 @@ void printInstallation(std::ostream &out, const Installation &installation)
 {
     if (installation.state == InstallState::NoGame) {
         const InstallFinding &none = installation.findings.front();
-        out << wrapped(none.title + ": " + none.evidence + " " + none.what, 0) << "\n";
+        out << wrapped(asSentence(none.title) + " " + none.evidence + " " + none.what, 0) << "\n";
         return;
     }
     out << wrapped("The installation in " + tool::displayPath(installation.gameFolder) + ":", 0);
     for (const InstallFinding &finding : installation.findings) {
-        out << wrapped(severityWords(finding.severity) + finding.title, 0) << wrapped(finding.what, 2)
-            << wrapped("Found: " + finding.evidence, 2) << wrapped("Fix: " + finding.fix, 2);
+        out << wrapped(findingHeading(finding), 0) << wrapped(finding.what, 2)
+            << wrapped("Found: " + asSentence(finding.evidence), 2)
+            << wrapped("Fix: " + asSentence(finding.fix), 2);
     }
     out << wrapped(installationLine(installation), 0) << "\n";
 }
@@ -192,8 +194,13 @@ void printVerdict(std::ostream &out, const Analysis &analysis, const Installatio
         return std::any_of(analysis.findings.begin(), analysis.findings.end(),
                            [&](const Finding &finding) { return finding.kind == kind; });
     };
-    // What the file says matters only where Veltrane reads it.
-    if (found(FindingKind::UnreachableFolder))
+    // What the file says matters only where Veltrane reads it; where it will
+    // not load, or reads another file, that is the verdict, as above.
+    const bool installationSays =
+        installation.state == InstallState::WillNotLoad || installation.checkedFileUnread();
+    if (installationSays)
+        out << wrapped(fileVerdict(analysis.refusesToLoad, analysis.total(), installation), 0);
+    else if (found(FindingKind::UnreachableFolder))
         out << wrapped("Veltrane will not find this file from its folder and uses every default (above).", 0);
     else if (found(FindingKind::VirtualStoreCopy))
         out << wrapped("The game reads the copy named above, not this file: check or edit that copy, or "

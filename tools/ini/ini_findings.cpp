@@ -158,14 +158,14 @@ void Scan::checkFile()
             std::string("The file is ") + size +
                 "; a Veltrane.ini written by hand is a few KB. The module reads all of it at every start of "
                 "the game.",
-            "check that this is the right file, or start again from the sample Veltrane.ini.");
+            "check that this is the right file, or start again from the Veltrane.ini that comes with Veltrane.");
     }
     if (looksLikeUtf16(bytes)) {
         isUtf16 = true;
         add(FindingKind::Utf16, 1, escapedLine(lineAt(0)),
             "The file is saved as UTF-16 (\"Unicode\" in Notepad). The module reads it byte by byte, finds "
             "no setting in it and uses every default.",
-            "save it again as ANSI or UTF-8 (in Notepad: Save As, Encoding).");
+            "save it again as ANSI or UTF-8 (in Notepad, File, Save As, then Encoding).");
         return;
     }
     scanned = std::min(bytes.find('\x1A'), bytes.size());
@@ -192,7 +192,7 @@ void Scan::checkFile()
             "This line holds a NUL byte (" + std::to_string(count) +
                 " in the file). A file written by hand has none: the module takes it as an ordinary "
                 "character, so a key holding one matches no setting and a number stops at it.",
-            "save the file as plain text, or start again from the sample Veltrane.ini.");
+            "save the file as plain text, or start again from the Veltrane.ini that comes with Veltrane.");
     }
 }
 
@@ -219,7 +219,7 @@ void Scan::scanLines()
                 "This line is " + std::to_string(raw.size()) +
                     " bytes long; no setting needs more than a few. The file is surely not one written by "
                     "hand.",
-                "check that this is the right file, or start again from the sample Veltrane.ini.");
+                "check that this is the right file, or start again from the Veltrane.ini that comes with Veltrane.");
         }
         const IniLine line = readIniLine(raw);
         if (line.kind == IniLine::Kind::Header) {
@@ -243,7 +243,7 @@ void Scan::scanLines()
                 add(FindingKind::UnknownSection, number, escapedLine(raw),
                     "The module reads only the sections [KeysConfig] and [Gameplay]; every line under [" +
                         escapedName(current) + "] is ignored.",
-                    near ? std::string("did you mean ") + guess + "?"
+                    near ? "write " + std::string(guess) + " in its place if that is the section meant."
                          : "move its lines under [KeysConfig] or [Gameplay].");
                 continue;
             }
@@ -439,10 +439,10 @@ void Scan::otherKeyLine(std::size_t number, std::string_view raw, const IniLine 
     std::string fix = "the keys of [" + escapedName(current) + "] are " +
                       keysOf(fold == "gameplay" ? "Gameplay" : "KeysConfig") + ".";
     if (!near.empty() && foldedIniName(near) == foldedIniName(line.name))
-        fix = "key names must match letter case exactly: write " + near + ".";
+        fix = "key names must match letter case exactly, so write " + near + ".";
     else if (!near.empty())
-        fix = "did you mean " + near +
-              (foldedIniName(nearSection) == fold ? "" : ", under [" + nearSection + "]") + "?";
+        fix = "write " + near + (foldedIniName(nearSection) == fold ? "" : " under [" + nearSection + "]") +
+              " if that is the setting meant.";
     add(FindingKind::UnknownKey, number, escapedLine(raw),
         "The module knows no key named " + escapedName(line.name) + " and ignores this line.", fix);
 }

@@ -123,7 +123,7 @@ void Scan::reportUnreadable(const SettingLookup &lookup, const Occurrence *at, b
     std::string fix = "write a number after the \"=\".";
     if (isKeyCode(lookup))
         fix = "write a key code, such as " + keyWithName(lookup.defaultValue) +
-              ", or run:\nveltrane-check --set " + key + "=" + virtualKeyName(lookup.defaultValue);
+              ", or run the command below.\nveltrane-check --set " + key + "=" + virtualKeyName(lookup.defaultValue);
     else if (isMusic(lookup))
         fix = "write 1 (licensed music) or 2 (canyon music).";
     else
@@ -144,13 +144,13 @@ void Scan::reportUnreadable(const SettingLookup &lookup, const Occurrence *at, b
         suggested = code;
         const std::string request = key + "=" + escapedName(value);
         fix = "write its code instead, " + key + " = " + std::to_string(*code) +
-              ", or run:\nveltrane-check --set " +
+              ", or run the command below.\nveltrane-check --set " +
               (value.find(' ') == std::string::npos ? request : "\"" + request + "\"");
     } else {
         what = "\"" + escapedName(value) + "\" is not a number: the module cannot read it";
     }
-    what += ignored ? " and would refuse to load, were this block read."
-                    : " and refuses to load. None of its hotkeys or switches will work.";
+    what += ignored ? " and would refuse the file, were this block read."
+                    : " and refuses the file, so none of its hotkeys or switches work.";
     if (ignored)
         add(FindingKind::UnreadableValue, at->line, at->shown, what, fix);
     else if (at)
@@ -180,7 +180,7 @@ void Scan::checkValue(const SettingLookup &lookup, const Occurrence &at, std::in
         add(FindingKind::KeyCodeOutOfRange, at.line, at.shown,
             "No keyboard key has the code " + std::to_string(value) + " (codes go from 1 to 254), so the " +
                 actionOf(lookup) + " key never acts.",
-            "write a key code from 1 to 254, or run:\nveltrane-check --set " + key + "=" +
+            "write a key code from 1 to 254, or run the command below.\nveltrane-check --set " + key + "=" +
                 virtualKeyName(lookup.defaultValue));
     else if (outOfRange == FindingKind::MusicNotOneOrTwo)
         add(FindingKind::MusicNotOneOrTwo, at.line, at.shown,
@@ -222,7 +222,7 @@ void Scan::checkSharedCodes(const std::map<std::string_view, std::int32_t> &code
             bool defaultFree = true;
             for (const auto &[name, used] : codes)
                 defaultFree = defaultFree && used != lookup->defaultValue;
-            fix += defaultFree ? ", for instance with\nveltrane-check --set " + key + "=" +
+            fix += defaultFree ? ", for instance with the command below.\nveltrane-check --set " + key + "=" +
                                      virtualKeyName(lookup->defaultValue)
                                : std::string(" (veltrane-check --keys lists the names).");
             const std::string what = key + " and " + before->key + " both use " + keyWithName(code->second) +

@@ -1,20 +1,12 @@
 #include "tools/install/game_folder.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "config/supported_host.h"
 #include "tools/install/install_files.h"
 
 namespace veltrane {
 namespace {
-
-std::string hex(std::uint32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
-    return text;
-}
 
 // A program of the game's: veltrane-check and veltrane-settings, which
 // players keep beside their file, are not.
@@ -90,7 +82,7 @@ InstallFinding skippedFinding(const std::filesystem::path &game, const tool::Fol
             "Skipped " + shown,
             "The check could not look at " + shown + ", which it would read as " + what + ".",
             entry.kind == tool::FolderEntry::Kind::Folder ? "It is a folder, not a file."
-                                                          : "It cannot be read: " + entry.why + ".",
+                                                          : "It cannot be read (" + entry.why + ").",
             "if it is meant to be " + what + ", put the real file there.",
             entry.path};
 }
@@ -156,21 +148,21 @@ GameExe findGameExe(const std::filesystem::path &game, const std::vector<tool::F
     found.supported = pe.pe && pe.is32Bit() && pe.entryPoint == SupportedEntryPoint;
     if (found.supported)
         return found;
-    std::string what = exe->name + ", " + withThousands(exe->size) + " bytes";
+    // Players compare sizes and bitness; where the program starts is for a debugger.
+    std::string what = exe->name + " is " + withThousands(exe->size) + " bytes";
     if (pe.pe)
-        what += ", " + machineName(pe) + ", entry point " + hex(pe.entryPoint);
+        what += " and " + machineName(pe) + ", but it is another version";
     else
-        what += ", " + pe.problem;
-    const std::string needed = "version " + std::string(SupportedVersion) + ", " + SupportedExeName + " of " +
-                               withThousands(SupportedExeBytes) + " bytes, 32-bit, entry point " +
-                               hex(SupportedEntryPoint);
+        what += ", and " + pe.problem;
+    const std::string needed = "version " + std::string(SupportedVersion) + ", the 32-bit " + SupportedExeName +
+                               " of " + withThousands(SupportedExeBytes) + " bytes";
     findings.push_back(
         {InstallSeverity::WillNotLoad, "Not the supported game executable",
          found.is64Bit
-             ? "Veltrane is 32-bit: a 64-bit program cannot load it at all, so it never runs."
+             ? "Veltrane is 32-bit, and a 64-bit program cannot load it at all."
              : "When the game starts, Veltrane shows the box \"This .exe is not supported.\" and then "
-               "does nothing: the game runs as if it were not there.",
-         what + "; Veltrane needs " + needed + ".",
+               "does nothing, so the game runs as if it were not there.",
+         what + ", and Veltrane needs " + needed + ".",
          "use the game's version " + std::string(SupportedVersion) + " (" + SupportedExeName + " of " +
              withThousands(SupportedExeBytes) + " bytes); another version or language will not do.",
          exe->path});
@@ -218,7 +210,7 @@ GameLoader findGameLoader(const std::filesystem::path &game, const std::vector<t
             evidence += " " + name + " is there, but it is no ASI loader.";
         findings.push_back({InstallSeverity::WillNotLoad,
                             "No ASI loader",
-                            "Nothing loads .asi plug-ins into this game, so Veltrane never runs.",
+                            "Nothing loads .asi plug-ins into this game, so Veltrane never loads.",
                             evidence,
                             "put the 32-bit ASI loader into the game folder as dinput8.dll.",
                             {}});
@@ -231,7 +223,7 @@ GameLoader findGameLoader(const std::filesystem::path &game, const std::vector<t
         findings.push_back(
             {InstallSeverity::WillNotLoad, "The ASI loader cannot be read",
              "Windows cannot load a DLL it may not read, so no plug-in, Veltrane included, is loaded.",
-             found->name + " cannot be read: " + foundPe.unreadable + ".",
+             found->name + " cannot be read (" + foundPe.unreadable + ").",
              "give your user permission to read " + found->name +
                  " (its Properties, Security), or put the "
                  "loader there again.",
@@ -243,7 +235,7 @@ GameLoader findGameLoader(const std::filesystem::path &game, const std::vector<t
             {InstallSeverity::WillNotLoad, "The ASI loader is damaged",
              "Windows refuses a DLL that is cut short or no DLL at all, so no plug-in, Veltrane included, is "
              "loaded.",
-             found->name + ", " + withThousands(pe.size) + " bytes: " + pe.problem + ".",
+             found->name + " is " + withThousands(pe.size) + " bytes, and " + pe.problem + ".",
              "put the ASI loader there again from its download (an antivirus or a broken download may have "
              "cut it).",
              found->path});

@@ -1,5 +1,6 @@
 #include "tools/install/install_words.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "config/supported_host.h"
@@ -32,7 +33,43 @@ std::string severityWords(InstallSeverity severity)
     case InstallSeverity::Misleads: return "Not as it seems: ";
     case InstallSeverity::Note: break;
     }
-    return "Note: ";
+    return "Worth knowing: ";
+}
+
+namespace {
+
+// A title read on after a colon: "No ASI loader" is "no ASI loader", but
+// names (Veltrane, Wine, ASI, a file's) keep their letters.
+std::string continuing(std::string title)
+{
+    const std::string first = title.substr(0, title.find(' '));
+    const bool plainWord = first.size() > 1 && std::isupper(static_cast<unsigned char>(first[0])) &&
+                           std::all_of(first.begin() + 1, first.end(),
+                                       [](char c) { return std::islower(static_cast<unsigned char>(c)); });
+    const bool name = first == "Veltrane" || first == "Wine" || first == "Windows";
+    if ((plainWord && !name) || first == "A")
+        title[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[0])));
+    return title;
+}
+
+} // namespace
+
+std::string findingHeading(const InstallFinding &finding)
+{
+    return asSentence(severityWords(finding.severity) + continuing(finding.title));
+}
+
+std::string asSentence(std::string text)
+{
+    // A file's name keeps its letters: "nfsc.exe is ...", "scripts\Veltrane.asi ...".
+    const std::string first = text.substr(0, text.find(' '));
+    const bool fileName = first.find_first_of(".\\/") != std::string::npos;
+    if (!fileName && !text.empty() && text.front() >= 'a' && text.front() <= 'z')
+        text.front() = static_cast<char>(text.front() - 'a' + 'A');
+    // A command after a line feed is typed as it stands: its sentence ends before it.
+    if (!text.empty() && text.back() != '.' && text.find('\n') == std::string::npos)
+        text += '.';
+    return text;
 }
 
 std::string timesWord(std::size_t count)
@@ -43,13 +80,10 @@ std::string timesWord(std::size_t count)
 std::string installationLine(const Installation &installation)
 {
     switch (installation.state) {
-    case InstallState::NoGame: return "No game in this folder: the file is checked alone.";
-    case InstallState::WillNotLoad: {
-        std::string title = installation.findings.front().title;
-        if (title.rfind("Veltrane", 0) != 0 && title.rfind("Wine", 0) != 0 && title.rfind("ASI", 0) != 0)
-            title[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(title[0])));
-        return "Veltrane will not load in this game: " + title + ".";
-    }
+    case InstallState::NoGame: return "No game is in this folder, so the file is checked alone.";
+    case InstallState::WillNotLoad:
+        return "Veltrane will not load in this game: " + continuing(installation.findings.front().title) +
+               ".";
     case InstallState::LoadsMoreThanOnce:
         return "Veltrane will load " + timesWord(installation.loadedCopies()) +
                " in this game: every hotkey acts once per copy" + SeeFirst + ".";
@@ -68,7 +102,7 @@ std::string installationLine(const Installation &installation)
     if (installation.build)
         line += " (" + buildName(*installation.build) + ")";
     if (copy && installation.checkedFileUnread())
-        line += ", but no copy reads this file: " + shownIn(installation.gameFolder, copy->ini) +
+        line += ", but no copy reads this file, as " + shownIn(installation.gameFolder, copy->ini) +
                 " is read by " + copy->shown;
     else if (copy)
         line += ", " +
@@ -85,7 +119,8 @@ std::string fileVerdict(bool refuses, std::size_t findings, const Installation &
         std::string said = "Veltrane will not load in this game" + std::string(SeeFirst) +
                            ", so this file does nothing yet.";
         if (refuses)
-            return said + " Once it loads, it refuses this file: fix the values it cannot read first.";
+            return said +
+                   " Once it loads, it will refuse this file until the values it cannot read are fixed.";
         if (findings)
             said +=
                 " Besides, " + findingsSay(findings) + " where the file will not do what it seems to ask.";
@@ -96,12 +131,12 @@ std::string fileVerdict(bool refuses, std::size_t findings, const Installation &
                ".";
     std::string said;
     if (refuses)
-        said = "Veltrane refuses this file: fix the values it cannot read.";
+        said = "Veltrane refuses this file until the values it cannot read are fixed.";
     else if (findings)
         said = "Veltrane reads this file, but " + findingsSay(findings) +
                " where it will not do what the file seems to ask.";
     else
-        said = "Veltrane reads this file, and every line does what it seems.";
+        said = "Veltrane reads this file, and every line of it does what it seems.";
     if (installation.state == InstallState::LoadsMoreThanOnce)
         said += " But Veltrane will load " + timesWord(installation.loadedCopies()) + " in this game" +
                 SeeFirst + ".";

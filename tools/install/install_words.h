@@ -12,8 +12,17 @@
 namespace veltrane {
 
 /// What comes before a finding's title: "Veltrane will not load: ",
-/// "Not as it seems: " or "Note: ".
+/// "Not as it seems: " or "Worth knowing: ".
 std::string severityWords(InstallSeverity severity);
+
+/// A finding's first line, one sentence: "Veltrane will not load: no ASI
+/// loader."
+std::string findingHeading(const InstallFinding &finding);
+
+/// text as a sentence of its own: capitalised (unless it starts with a
+/// file's name), ending in a full stop. What follows "Found: " and "Fix: "
+/// is one.
+std::string asSentence(std::string text);
 
 /// "once", "twice", "3 times".
 std::string timesWord(std::size_t count);

@@ -135,8 +135,8 @@ class Reader {
             add(InstallSeverity::Note, "A loader build whose rules were not measured",
                 "This check says what the loader does by the rules of its newest build; " + loaderName +
                     ".dll may search other folders or read other settings.",
-                loaderName + ".dll carries a version resource but no IsUltimateASILoader export: " +
-                    buildName(*result.build) + ".",
+                loaderName + ".dll names itself an ASI loader but is not one of the builds this check knows, so "
+                    "it is " + buildName(*result.build) + ".",
                 "if Veltrane does not load as this check says, replace the loader with its newest build.",
                 result.loader);
     }
@@ -297,7 +297,7 @@ class Reader {
         else if (folder == result.gameFolder && run.settings.scriptsOnly.value != 0)
             copy.notLoaded = "LoadFromScriptsOnly=" + std::to_string(run.settings.scriptsOnly.value) +
                              " in " + shown(run.settings.scriptsOnly.from) +
-                             ": the loader does not look in the game folder";
+                             ", so the loader does not look in the game folder";
         else
             copy.notLoaded = "the loader does not look in " + shownFolder(folder);
     }
@@ -306,7 +306,7 @@ class Reader {
     {
         const PeFile &pe = candidate.copy.pe;
         if (!candidate.unreadable.empty())
-            return "it cannot be read: " + candidate.unreadable;
+            return "it cannot be read (" + candidate.unreadable + ")";
         if (!pe.pe || !pe.whole)
             return pe.problem;
         if (!pe.dll)
@@ -327,7 +327,7 @@ class Reader {
     {
         if (result.copies.empty()) {
             add(InstallSeverity::WillNotLoad, "No Veltrane.asi",
-                "Without Veltrane.asi nothing happens in the game; an antivirus may have removed it.",
+                "Without Veltrane.asi nothing happens in the game, and an antivirus may have removed it.",
                 "No Veltrane.asi in " + tool::displayPath(result.gameFolder) +
                     ", its scripts and plugins folders or the folders in them.",
                 "download Veltrane again, put Veltrane.asi into the scripts folder, and let the antivirus "
@@ -363,9 +363,8 @@ class Reader {
                 usable ? "Veltrane will load " + timesWord(loaded.size())
                        : "Veltrane would load " + timesWord(loaded.size()) + " once the loader works",
                 std::string(usable ? "Each" : "Once the loader works, each") +
-                    " copy runs its own hotkeys, so every hotkey acts once per copy: Rain turns on and "
-                    "straight "
-                    "off again, which looks as if the keys did nothing.",
+                    " copy runs its own hotkeys, so every hotkey acts once per copy and Rain turns on and "
+                    "straight off again, which looks as if the keys did nothing.",
                 "The loader " + verb + " " + joined(names, " and ") + ".",
                 "keep " + keep->shown + " and delete the other copies (or move them out of the game folder).",
                 (keep == loaded.front() ? loaded[1] : loaded.front())->file);
@@ -375,9 +374,8 @@ class Reader {
             read = read || copy->ini == checkedIni;
         if (!read)
             add(InstallSeverity::Misleads, "No copy of Veltrane reads this file",
-                "Veltrane reads the Veltrane.ini beside the copy that loads, not this one: what this file "
-                "sets "
-                "does nothing.",
+                "Veltrane reads the Veltrane.ini beside the copy that loads, not this one, so what this file "
+                "sets does nothing.",
                 keep->shown + " reads " + shown(keep->ini) + (keep->iniExists ? "" : " (not there yet)") +
                     ", not " + shown(checkedIni) + ".",
                 "make your changes in " + shown(keep->ini) + " (or move this file there).", checkedIni);
@@ -396,12 +394,12 @@ class Reader {
                                 std::none_of(loaded.begin(), loaded.end(),
                                              [&](const VeltraneCopy *runs) { return runs->ini == copy.ini; });
             add(ownIni ? InstallSeverity::Misleads : InstallSeverity::Note,
-                "A copy that does not load: " + copy.shown,
-                "The loader leaves it out: " +
+                copy.shown + " does not load",
+                "The loader leaves it out, so " +
                     (ownIni ? "the Veltrane.ini beside it, " + shown(copy.ini) + ", changes nothing"
                             : std::string("it changes nothing")) +
-                    (loaded.size() == 1 ? ", and only " + keep->shown + " runs." : std::string(".")),
-                copy.shown + " does not load: " + copy.notLoaded + ".",
+                    (loaded.size() == 1 ? ", and only " + keep->shown + " loads." : std::string(".")),
+                copy.shown + " does not load because " + copy.notLoaded + ".",
                 ownIni ? "make your changes in " + shown(keep->ini) + ", and delete " + copy.shown +
                              " with its Veltrane.ini (or move them out of the game folder)."
                        : "delete it, or move it out of the game folder, so that no one edits the wrong "
@@ -420,10 +418,10 @@ class Reader {
                 break;
             }
         const PeFile &pe = copy->pe;
-        const std::string evidence = copy->shown + " does not load: " + copy->notLoaded + ".";
+        const std::string evidence = copy->shown + " does not load because " + copy->notLoaded + ".";
         if (copy->notLoaded.rfind("it cannot be read", 0) == 0) {
             add(InstallSeverity::WillNotLoad, "Veltrane.asi cannot be read",
-                "Windows cannot load a file it may not read, so Veltrane never runs.", evidence,
+                "Windows cannot load a file it may not read, so Veltrane never loads.", evidence,
                 "give your user permission to read " + copy->shown +
                     " (its Properties, Security), or put it "
                     "there again from the download.",
@@ -431,24 +429,24 @@ class Reader {
         } else if (!pe.pe || !pe.whole) {
             add(InstallSeverity::WillNotLoad,
                 pe.pe || pe.size > 0 ? "A damaged Veltrane.asi" : "An empty Veltrane.asi",
-                "Windows refuses a DLL that is cut short or no DLL at all, so Veltrane never runs.",
-                copy->shown + ", " + withThousands(pe.size) + " bytes: " + pe.problem + ".",
+                "Windows refuses a DLL that is cut short or no DLL at all, so Veltrane never loads.",
+                copy->shown + " is " + withThousands(pe.size) + " bytes, and " + pe.problem + ".",
                 "download Veltrane again and put its Veltrane.asi in place of this one (an antivirus or a "
                 "broken "
                 "download may have cut it).",
                 copy->file);
         } else if (!pe.dll || pe.is64Bit() != gameIs64Bit) {
             add(InstallSeverity::WillNotLoad, "Not the 32-bit Veltrane.asi",
-                "The game is 32-bit: it cannot load this copy, so it never runs.", evidence,
+                "The game is 32-bit and cannot load this copy, so Veltrane never loads.", evidence,
                 "download Veltrane again and use the Veltrane.asi of its release (32-bit).", copy->file);
         } else if (copy->notLoaded.rfind("LoadPlugins=0", 0) == 0) {
             add(InstallSeverity::WillNotLoad, "The loader is set to load no plug-ins",
-                "The loader is there but loads nothing from this folder, so Veltrane never runs.", evidence,
+                "The loader is there but loads nothing from this folder, so Veltrane never loads.", evidence,
                 "set LoadPlugins=1 in " + shown(run.settings.loadPlugins.from) + ".",
                 run.settings.loadPlugins.from);
         } else if (copy->notLoaded.rfind("LoadFromScriptsOnly", 0) == 0) {
             add(InstallSeverity::WillNotLoad, "The loader does not look in the game folder",
-                "The loader loads plug-ins from its plug-in folders only, so " + copy->shown + " never runs.",
+                "The loader loads plug-ins from its plug-in folders only, so " + copy->shown + " never loads.",
                 evidence,
                 "move Veltrane.asi and Veltrane.ini into the scripts folder, or set LoadFromScriptsOnly=0 "
                 "in " +
@@ -456,8 +454,8 @@ class Reader {
                 copy->file);
         } else if (copy->notLoaded.rfind("its name is under [excludes]", 0) == 0) {
             add(InstallSeverity::WillNotLoad, "The loader is set to skip Veltrane",
-                "The loader's settings for this game name Veltrane.asi as a file to leave out, so it never "
-                "runs.",
+                "The loader's settings for this game name Veltrane.asi as a file to leave out, so Veltrane "
+                "never loads.",
                 evidence,
                 "remove the line " + tool::displayPath(copy->file.filename()) + " under [excludes] in " +
                     shown(run.settings.excludedFrom) + ".",
@@ -470,7 +468,7 @@ class Reader {
                 deep ? "Veltrane lies too deep" : "Veltrane is in a folder the loader does not search",
                 "The loader" + std::string(result.build ? " (" + buildName(*result.build) + ")" : "") +
                     " looks for plug-ins in " + searchedPlaces() + " only, so " + copy->shown +
-                    " never runs.",
+                    " never loads.",
                 evidence, "move Veltrane.asi and Veltrane.ini into the scripts folder.", copy->file);
         }
     }
@@ -522,7 +520,7 @@ Installation readInstallation(const std::filesystem::path &start, const std::fil
         result.findings.push_back(
             {InstallSeverity::Note,
              "No game here",
-             "This checks the file alone: whether Veltrane reads it depends on where Veltrane.asi lies.",
+             "This checks the file alone, since whether Veltrane reads it depends on where Veltrane.asi lies.",
              tool::displayPath(looked) + " holds no game executable and no ASI loader, and is no scripts or "
                                          "plugins folder of a game.",
              "to check the installation, check the Veltrane.ini beside Veltrane.asi in the game's folder or "

@@ -14,7 +14,7 @@ std::optional<Finding> moduleFolderFinding(const tool::NarrowModulePath &module)
     if (module.lostCharacters) {
         why = "some characters of its folder's name have no place in the system's code page for programs "
               "that are not Unicode (" +
-              std::to_string(module.codePage) + "): the module sees \"?\" in their place";
+              std::to_string(module.codePage) + "), so the module sees \"?\" in their place";
         fix = "move Veltrane.asi and this file to a folder whose name uses only characters of the system's "
               "language (or set that language, \"Language for non-Unicode programs\", to one that has them)";
     }
@@ -27,7 +27,7 @@ std::optional<Finding> moduleFolderFinding(const tool::NarrowModulePath &module)
     }
     return Finding{
         FindingKind::UnreachableFolder, 0, "",
-        "The module will not read this file from here: it finds its file through its own path, and " + why +
+        "The module will not read this file from here, as it finds its file through its own path, and " + why +
             ". It then finds no file and runs on every default, without a word.",
         fix + "."};
 }

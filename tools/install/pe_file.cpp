@@ -202,7 +202,7 @@ PeFile readPeFile(std::uint64_t size, const ReadAt &read)
     std::string header;
     if (!image.read(peAt, 24 + 240, header) || header.size() < 24 ||
         header.compare(0, 4, std::string("PE\0\0", 4)) != 0) {
-        file.problem = "its PE header is missing or lies past the end of the file (cut short?)";
+        file.problem = "its PE header is missing or lies past the end of the file (it may be cut short)";
         return file;
     }
     file.machine = static_cast<std::uint16_t>(u16(header, 4));
@@ -228,7 +228,7 @@ PeFile readPeFile(std::uint64_t size, const ReadAt &read)
     const std::uint64_t tableAt = static_cast<std::uint64_t>(peAt) + 24 + optionalSize;
     const std::uint32_t wanted = std::min<std::uint32_t>(sectionCount, MaxSections);
     if (!image.read(tableAt, wanted * 40, table) || table.size() < wanted * 40) {
-        file.problem = "its section table lies past the end of the file (cut short?)";
+        file.problem = "its section table lies past the end of the file (it may be cut short)";
         return file;
     }
     std::uint64_t end = 0;
@@ -241,7 +241,7 @@ PeFile readPeFile(std::uint64_t size, const ReadAt &read)
     }
     file.whole = end <= size && sectionCount <= MaxSections;
     if (!file.whole)
-        file.problem = "it is cut short: its sections need " + std::to_string(end) + " bytes, the file has " +
+        file.problem = "it is cut short, as its sections need " + std::to_string(end) + " bytes and the file has " +
                        std::to_string(size);
     if (const std::uint32_t exports = directory(0))
         readExports(image, exports, file);

@@ -71,15 +71,14 @@ bool wineGivesTheLoader(const WineFacts &wine, const std::filesystem::path &game
     const std::string dll = loaderName + ".dll";
     const std::string fix =
         "add the launch option WINEDLLOVERRIDES=\"" + loaderName +
-        "=n,b\" %command% (Steam: the game's Properties, Launch Options), or in winecfg's "
+        "=n,b\" %command% (in Steam, the game's Properties, Launch Options), or in winecfg's "
         "Libraries add " +
         loaderName + " as \"native, builtin\".";
     if (override || known) {
         findings.push_back({InstallSeverity::WillNotLoad, "Wine loads its own " + dll,
                             "Wine (or Proton) uses its own " + dll +
                                 " in place of the loader's unless told otherwise, so the loader, and "
-                                "Veltrane with it, never "
-                                "runs.",
+                                "Veltrane with it, never loads.",
                             override ? where + " sets " + loaderName + " to \"" + *override +
                                            "\", which loads Wine's own first."
                                      : "The game starts with no DLL override for " + loaderName + ".",

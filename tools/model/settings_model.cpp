@@ -359,7 +359,7 @@ SaveOutcome SettingsModel::mayWrite(bool overwriteChanged, UnloadableBytes unloa
         return SaveOutcome::NotUtf16Editable;
     }
     if (unloadable == UnloadableBytes::Refuse && refusesToLoad()) {
-        error = "The module would refuse to load this file";
+        error = "Veltrane would refuse this file";
         for (const Finding &finding : analysis().findings)
             if (finding.kind == FindingKind::UnreadableValue && !finding.ignoredBlock) {
                 error += ": " + finding.what + " Fix: " + finding.fix;

@@ -59,9 +59,9 @@ constexpr int AsAdministratorButton = 103;
 // Files): the same route as Save, a copy of this program as administrator.
 bool askToCreateAsAdministrator(HWND owner, const std::filesystem::path &path)
 {
-    const std::wstring content = L"Windows lets only an administrator make files in " +
-                                 path.parent_path().native() +
-                                 L". This is usual for a game installed under Program Files.";
+    // Said of this folder only: whether it is a game's under Program Files is not known here.
+    const std::wstring content =
+        L"Windows lets only an administrator make files in " + path.parent_path().native() + L".";
     const TASKDIALOG_BUTTON buttons[] = {
         {AsAdministratorButton,
          L"&Create it as administrator\nWindows asks for an administrator's permission, "

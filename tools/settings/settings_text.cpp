@@ -19,15 +19,15 @@ const std::array<SettingRow, 8> hotkeyRows{{
     {"FogModeKey", "&Fog on / off", "Fog"},
     {"DriftModeKey", "&Drift mode on / off", "Drift mode"},
     {"DebugCameraKey", "Debu&g camera on / off", "Debug camera"},
-    {"HeatIncreaseKey", "&Heat level up", "Heat up"},
-    {"HeatDecreaseKey", "Heat level do&wn", "Heat down"},
-    {"SkipMusicKey", "Skip the &music", "Skip music"},
+    {"HeatIncreaseKey", "&Heat level up", "Heat level up"},
+    {"HeatDecreaseKey", "Heat level do&wn", "Heat level down"},
+    {"SkipMusicKey", "Skip the &music", "Skip the music"},
     {"AutoDriveMode", "&Auto drive on / off", "Auto drive"},
 }};
 
 const std::array<SettingRow, 4> switchRows{{
     {"UnlockAllThings", "Unlock all &things", "Unlock all things"},
-    {"ShowAllCarsInFE", "Show all &cars in the menus", "Show all cars"},
+    {"ShowAllCarsInFE", "Show all &cars in the menus", "Show all cars in the menus"},
     {"SkipNIS", "Skip cutsce&nes", "Skip cutscenes"},
     {"SkipMovie", "Skip mo&vies", "Skip movies"},
 }};
@@ -141,14 +141,14 @@ std::optional<Worded> windowWording(const Finding &finding, const SettingsModel 
         const std::string &value = state.unreadableText;
         std::string what = "Veltrane cannot read " + row +
                            (value.empty() ? " (it has no value)" : " (\"" + value + "\")") +
-                           ", so it refuses to load the file";
+                           ", so it refuses the file";
         if (finding.suggested)
             what = capitalised(row) + " is written as " + value +
                    ", the name of a key, not its number: Veltrane "
-                   "cannot read it, so it refuses to load the file";
+                   "cannot read it, so it refuses the file";
         what += " and none of its hotkeys or switches work.";
         if (const auto fix = oneClickFix(model.analysis()); fix && fix->key == setting.key)
-            return Worded{what, "click \"" + withoutMnemonic(fix->label) + "\" above this list."};
+            return Worded{what, "Click \"" + withoutMnemonic(fix->label) + "\" above this list."};
         return Worded{what, control + "."};
     }
     case FindingKind::SharedKeyCode:
@@ -157,20 +157,20 @@ std::optional<Worded> windowWording(const Finding &finding, const SettingsModel 
         // Either row may be the one just changed: the fix names both.
         return Worded{capitalised(row) + " and " + rowName(finding.acting->key) + " are both on " +
                           keyName(*state.value) + ": only " + rowName(finding.acting->key) + " acts.",
-                      "click Change on the " + row + " or the " + rowName(finding.acting->key) +
+                      "Click Change on the " + row + " or the " + rowName(finding.acting->key) +
                           " row and press a key no other hotkey uses."};
     case FindingKind::KeyCodeOutOfRange:
         return Worded{capitalised(row) + " is on " + std::to_string(state.value.value_or(0)) +
-                          ", a code no key has: it never acts.",
+                          ", a code no key has, so it never acts.",
                       control + "."};
     case FindingKind::SwitchNotZeroOrOne:
         return Worded{capitalised(row) + " is " + std::to_string(state.value.value_or(0)) +
-                          " in the file: only 1 turns it on, so it stays off.",
+                          " in the file, and only 1 turns it on, so it stays off.",
                       control + "."};
     case FindingKind::MusicNotOneOrTwo:
         return Worded{
             "The music choice is " + std::to_string(state.value.value_or(0)) +
-                " in the file: only 1 (licensed) and 2 (canyon) mean something, so the music key does "
+                " in the file, and only 1 (licensed) and 2 (canyon) mean something, so the music key does "
                 "nothing.",
             control + "."};
     default: return std::nullopt;
@@ -319,26 +319,27 @@ std::string findingsText(const SettingsModel &model, std::size_t columns)
 {
     const Analysis &analysis = model.analysis();
     if (analysis.findings.empty())
-        return "No findings: every line does what it seems.";
+        return "Every line of the file does what it seems.";
     std::string text;
     for (const Finding &finding : analysis.findings) {
         if (!text.empty())
             text += "\r\n";
-        // A UTF-16 line read byte by byte is no text a player could recognise.
-        const bool quoted = !finding.shown.empty() && finding.kind != FindingKind::Utf16;
-        text += finding.line == 0 ? std::string("The whole file:")
-                                  : "Line " + std::to_string(finding.line) + ":" +
-                                        (quoted ? " \"" + finding.shown + "\"" : "");
+        // A UTF-16 line read byte by byte is no text a player could
+        // recognise, and the finding is about the whole file anyway.
+        const bool whole = finding.line == 0 || finding.kind == FindingKind::Utf16;
+        text += whole ? std::string("The whole file:")
+                      : "Line " + std::to_string(finding.line) + ":" +
+                            (finding.shown.empty() ? std::string() : " \"" + finding.shown + "\"");
         std::string what, fix;
         if (const auto worded = windowWording(finding, model)) {
             what = worded->what;
-            fix = "Fix: " + worded->fix;
+            fix = "Fix: " + asSentence(worded->fix);
         } else {
             what = inPlayersWords(finding.what);
             // Fixes of a line are for a text editor; those of the file as a
             // whole (its folder, its size) are not.
-            fix = (finding.line == 0 ? "Fix: " : "Fix in Notepad (click Edit in Notepad): ") +
-                  inPlayersWords(finding.fix);
+            fix = (whole ? "Fix: " : "Fix in Notepad (click Edit in Notepad): ") +
+                  asSentence(inPlayersWords(finding.fix));
         }
         text += "\r\n" + indented(what, columns) + "\r\n" + indented(fix, columns) + "\r\n";
     }
@@ -356,8 +357,9 @@ std::string installationText(const Installation &installation)
         return {};
     std::string text;
     for (const InstallFinding &finding : installation.findings) {
-        text += severityWords(finding.severity) + finding.title + "\r\n    " + finding.what + "\r\n    Found: " + finding.evidence +
-                "\r\n    Fix: " + finding.fix + "\r\n";
+        text += findingHeading(finding) + "\r\n    " + finding.what +
+                "\r\n    Found: " + asSentence(finding.evidence) + "\r\n    Fix: " + asSentence(finding.fix) +
+                "\r\n";
     }
     return text;
 }
@@ -375,10 +377,24 @@ std::filesystem::path fileToShow(const Installation &installation, const std::fi
 
 std::string sentence(std::string reason)
 {
+    // A reason given after the file's name ("Veltrane.ini: it is read-only")
+    // stands alone here, so "it" is said as what it is.
+    if (reason.rfind("it ", 0) == 0)
+        reason.replace(0, 2, "the file");
     reason = capitalised(std::move(reason));
     if (!reason.empty() && reason.back() != '.' && reason.back() != '?' && reason.back() != '!')
         reason += '.';
     return reason;
+}
+
+std::string findingsList(const SettingsModel &model, const Installation *installation, std::size_t columns)
+{
+    const std::string around = installation ? installationText(*installation) : std::string();
+    if (!model.analysis().findings.empty())
+        return around + findingsText(model, columns);
+    // Beneath a finding of the installation, "every line does what it seems"
+    // would read as if all were well.
+    return around + (around.empty() ? findingsText(model, columns) : "The file itself has no findings.");
 }
 
 namespace {
@@ -393,15 +409,29 @@ std::optional<std::string> fileOnlyVerdict(const SettingsModel &model)
                            [&](const Finding &finding) { return finding.kind == kind; });
     };
     if (found(FindingKind::UnreachableFolder))
-        return "Veltrane would not find this file from its folder and would use every default: see the first "
-               "finding.";
+        return "Veltrane would not find this file from its folder and would use every default (see the "
+               "first finding).";
     if (found(FindingKind::VirtualStoreCopy))
-        return "The game reads another copy of this file, not this one (see the first finding): the changes "
-               "made here do not reach it.";
+        return "The game reads another copy of this file (see the first finding), so the changes made here "
+               "do not reach it.";
     if (found(FindingKind::Utf16))
-        return "Saved as UTF-16 (\"Unicode\"): this window cannot edit it. Save it as UTF-8 or ANSI in "
-               "Notepad (Edit in Notepad, then File, Save As), and it opens here again by itself.";
+        return "This window cannot edit the file, as it is saved as UTF-16 (\"Unicode\"). Save it as "
+               "UTF-8 or ANSI in Notepad (Edit in Notepad, then File, Save As), and it opens here again by "
+               "itself.";
     return std::nullopt;
+}
+
+// The file's verdict before the installation around it is known: nothing
+// said of whether Veltrane reads it.
+std::string verdictOfTheFileAlone(const SettingsModel &model)
+{
+    if (model.refusesToLoad())
+        return "Veltrane refuses this file until the values it cannot read are fixed.";
+    const std::size_t findings = model.analysis().total();
+    if (findings == 0)
+        return "Every line of the file does what it seems.";
+    return std::to_string(findings) + (findings == 1 ? " finding says" : " findings say") +
+           " where the file will not do what it seems to ask.";
 }
 
 } // namespace
@@ -414,14 +444,29 @@ std::string verdict(const SettingsModel &model)
 std::string verdict(const SettingsModel &model, const Installation &installation)
 {
     // A file the window cannot edit says so first; else where Veltrane will
-    // not load, nothing of the file reads as if it would.
+    // not load or reads another file, nothing of the file reads as if it would.
     const auto said = fileOnlyVerdict(model);
     const auto &findings = model.analysis().findings;
     const bool utf16 = std::any_of(findings.begin(), findings.end(),
                                    [](const Finding &finding) { return finding.kind == FindingKind::Utf16; });
-    if (said && (utf16 || installation.state != InstallState::WillNotLoad))
+    const bool installationSays =
+        installation.state == InstallState::WillNotLoad || installation.checkedFileUnread();
+    if (said && (utf16 || !installationSays))
         return *said;
     return fileVerdict(model.refusesToLoad(), model.analysis().total(), installation);
+}
+
+std::string statusVerdict(const SettingsModel &model, const Installation *installation, bool goneFromDisk)
+{
+    if (goneFromDisk) {
+        if (installation && installation->state == InstallState::WillNotLoad)
+            return "Veltrane will not load in this game (see the first finding), and this file is gone from "
+                   "disk.";
+        if (installation && installation->checkedFileUnread())
+            return "No copy of Veltrane reads this file (see the first finding), and it is gone from disk.";
+        return "The file is gone from disk, so Veltrane uses every default until Save writes it again.";
+    }
+    return installation ? verdict(model, *installation) : verdictOfTheFileAlone(model);
 }
 
 } // namespace veltrane

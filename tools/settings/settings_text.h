@@ -78,7 +78,8 @@ std::optional<OneClickFix> oneClickFix(const Analysis &analysis);
 /// itself and loses the indent; without, one line each.
 std::string findingsText(const SettingsModel &model, std::size_t columns = 0);
 
-/// A reason as a sentence of its own: capitalised, ending in a full stop.
+/// A reason as a sentence of its own: capitalised, ending in a full stop,
+/// with a subject ("it is read-only" is "The file is read-only.").
 std::string sentence(std::string reason);
 
 /// The installation's findings as the window lists them, before the file's:
@@ -91,10 +92,19 @@ std::string installationText(const Installation &installation);
 /// the file itself.
 std::filesystem::path fileToShow(const Installation &installation, const std::filesystem::path &ini);
 
+/// The whole list below the controls: the installation's findings (none
+/// while it is not known), then the file's; never a line that all is well
+/// beneath one that says otherwise.
+std::string findingsList(const SettingsModel &model, const Installation *installation, std::size_t columns = 0);
+
 /// One sentence: what the module does with the file as it stands.
 std::string verdict(const SettingsModel &model);
 /// verdict, first saying so where Veltrane will not run in the game around
 /// the file: the file's own verdict must not read as if it would.
 std::string verdict(const SettingsModel &model, const Installation &installation);
+/// The line beside Save, after what the last action did: verdict, or the
+/// file's alone while the installation is not known (nullptr), or that the
+/// file is gone from disk, worded from the same installation as the rest.
+std::string statusVerdict(const SettingsModel &model, const Installation *installation, bool goneFromDisk);
 
 } // namespace veltrane

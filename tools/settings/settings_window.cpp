@@ -187,8 +187,8 @@ std::size_t findingsColumns()
 void showFindings()
 {
     window.findingsColumns = findingsColumns();
-    setText(IDC_FINDINGS,
-            installationText(window.installation) + findingsText(*window.model, window.findingsColumns));
+    setText(IDC_FINDINGS, findingsList(*window.model, window.installationOf.empty() ? nullptr : &window.installation,
+                                       window.findingsColumns));
 }
 
 void refresh()
@@ -255,10 +255,8 @@ void refresh()
     if (!status.empty())
         status += L" ";
     // Deleted behind the window's back: no verdict on a file the game cannot read.
-    if (model.existsOnDisk() && !window.seen.exists)
-        status += L"The file is gone from disk, so Veltrane uses every default; Save writes it again.";
-    else
-        status += widened(verdict(model, window.installation));
+    status += widened(statusVerdict(model, window.installationOf.empty() ? nullptr : &window.installation,
+                                    model.existsOnDisk() && !window.seen.exists));
     // A note that says so already ("Not saved.") is not said twice.
     if (model.modified() && window.note.rfind(L"Not saved", 0) != 0)
         status += L" Not saved yet.";
