@@ -289,10 +289,10 @@ TEST(CheckEditTest, AnUnwrittenReportHasAStatusThatSaysWhetherTheFileChanged)
     writeFile(path, "[Gameplay]\r\nSkipNIS = 0\r\n");
     bool changed = false;
     std::ostringstream first, second;
-    runCheckTool({"--set", "SkipNIS=1", tool::argumentFromPath(path)}, first, realFileSteps(), changed);
+    runCheckTool({"--set", "SkipNIS=1", tool::argumentFromPath(path)}, first, realFileSteps(), FixHooks{}, changed);
     EXPECT_TRUE(changed) << first.str();
     // Already so: nothing is written.
-    runCheckTool({"--set", "SkipNIS=1", tool::argumentFromPath(path)}, second, realFileSteps(), changed);
+    runCheckTool({"--set", "SkipNIS=1", tool::argumentFromPath(path)}, second, realFileSteps(), FixHooks{}, changed);
     EXPECT_FALSE(changed) << second.str();
     std::filesystem::remove(path);
 }
