@@ -219,8 +219,9 @@ INSTANTIATE_TEST_SUITE_P(ElevatedSaveTest, HandOverThroughArguments, testing::Va
 bool makeLink(const fs::path &to, const fs::path &at, bool folder)
 {
     const DWORD kind = folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
-    const bool made = CreateSymbolicLinkW(at.c_str(), to.c_str(), kind | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
-                      CreateSymbolicLinkW(at.c_str(), to.c_str(), kind);
+    const bool made =
+        CreateSymbolicLinkW(at.c_str(), to.c_str(), kind | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
+        CreateSymbolicLinkW(at.c_str(), to.c_str(), kind);
     const DWORD attributes = GetFileAttributesW(at.c_str());
     return made && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
@@ -238,7 +239,7 @@ struct HostileCase {
     /// Lays out the game folder; gives the path handed over as the target,
     /// or nothing when this system cannot make the layout (no links here).
     std::optional<fs::path> (*arrange)(const fs::path &folder);
-    std::string bytes; ///< the handed-over bytes
+    std::string bytes;     ///< the handed-over bytes
     Fingerprint (*read)(); ///< the fingerprint the window claims of the target
     int status;
     const char *saying; ///< words of the window's reason
@@ -258,9 +259,11 @@ Fingerprint readAsNoFile()
 std::vector<std::pair<std::string, std::string>> everyFile(const fs::path &top)
 {
     std::vector<std::pair<std::string, std::string>> files;
-    for (auto entry = fs::recursive_directory_iterator(top); entry != fs::recursive_directory_iterator(); ++entry)
+    for (auto entry = fs::recursive_directory_iterator(top); entry != fs::recursive_directory_iterator();
+         ++entry)
         if (entry->is_regular_file() && !entry->is_symlink())
-            files.emplace_back(entry->path().lexically_relative(top).generic_string(), readFile(entry->path()));
+            files.emplace_back(entry->path().lexically_relative(top).generic_string(),
+                               readFile(entry->path()));
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -280,7 +283,8 @@ TEST_P(HostileHandOver, IsRefusedAndNothingIsWritten)
     writeFile(game.bytesFile, c.bytes);
     const fs::path top = game.folder.parent_path();
     const auto before = everyFile(top);
-    const int status = runElevatedSave({game.bytesFile, fingerprintOf(c.bytes), *target, c.read()}, realFileSteps());
+    const int status =
+        runElevatedSave({game.bytesFile, fingerprintOf(c.bytes), *target, c.read()}, realFileSteps());
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(everyFile(top), before);
     std::string error;
@@ -365,10 +369,11 @@ INSTANTIATE_TEST_SUITE_P(ElevatedSaveTest, HostileHandOver, testing::ValuesIn(ho
 // What the elevated copy writes: the rule of notWholeIni, row by row.
 TEST(ElevatedSaveTest, OnlyAWholeIniIsWritten)
 {
-    for (const std::string &whole :
-         {sampleIniBytes(), Saved, std::string(), std::string("\xEF\xBB\xBF[Gameplay]\n; a comment\n\n  \t\n"),
-          std::string("[Keys Config] ; why\r\nRain = 114 // F3\r\nMy.Own-Key_2=anything at all, \xC3\xA9t\xC3\xA9\r\n"),
-          std::string("[Gameplay]\nSkipNIS = 1")})
+    for (const std::string &whole : {sampleIniBytes(), Saved, std::string(),
+                                     std::string("\xEF\xBB\xBF[Gameplay]\n; a comment\n\n  \t\n"),
+                                     std::string("[Keys Config] ; why\r\nRain = 114 // "
+                                                 "F3\r\nMy.Own-Key_2=anything at all, \xC3\xA9t\xC3\xA9\r\n"),
+                                     std::string("[Gameplay]\nSkipNIS = 1")})
         EXPECT_EQ(notWholeIni(whole), std::nullopt) << whole;
     struct Refused {
         std::string bytes, why;

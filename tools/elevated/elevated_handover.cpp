@@ -200,8 +200,8 @@ int runElevatedSave(const HandOver &handOver, const FileSteps &steps)
         if (now.state != there.state)
             return false;
         return now.state == tool::LinkFreeFile::State::Missing ||
-               (now.state == tool::LinkFreeFile::State::File && now.names == 1 && now.identity == there.identity &&
-                now.bytes == there.bytes);
+               (now.state == tool::LinkFreeFile::State::File && now.names == 1 &&
+                now.identity == there.identity && now.bytes == there.bytes);
     };
     const ReplaceOutcome outcome = replaceFileSafely(handOver.target, bytes, steps, error, extras);
     // The exit status is all the window learns: a file left beside the target is said in it.
@@ -277,16 +277,20 @@ SaveOutcome outcomeOfElevatedSave(std::uint32_t status, const std::filesystem::p
                 leftoversBeside(target) + ".";
         return SaveOutcome::WriteFailed;
     case ElevatedLinked:
-        error = "The administrator's copy of this program does not save through a link or junction, and the way "
-                "to " + shown + " leads through one; nothing was written. Open the file where it really is.";
+        error =
+            "The administrator's copy of this program does not save through a link or junction, and the way "
+            "to " +
+            shown + " leads through one; nothing was written. Open the file where it really is.";
         return SaveOutcome::WriteFailed;
     case ElevatedSeveralNames:
         error = "The administrator's copy of this program does not save a file with more than one name (hard "
-                "links, as mod managers make), and " + shown + " has several; nothing was written.";
+                "links, as mod managers make), and " +
+                shown + " has several; nothing was written.";
         return SaveOutcome::WriteFailed;
     case ElevatedNotWholeIni:
-        error = "The administrator's copy of this program saves only text that is wholly a Veltrane.ini, and was "
-                "given other text; nothing was written.";
+        error =
+            "The administrator's copy of this program saves only text that is wholly a Veltrane.ini, and was "
+            "given other text; nothing was written.";
         return SaveOutcome::WriteFailed;
     case ElevatedBytesChanged:
         error = "What this window handed to the administrator's copy was changed by another program before "

@@ -113,8 +113,9 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
         return checked;
     // Said here with its line, before the prompt: the elevated copy would refuse it with a number only.
     if (const std::optional<std::string> why = notWholeIni(model.bytes())) {
-        error = "The administrator's copy of this program saves only text that is wholly a Veltrane.ini, and " +
-                *why + "; nothing was written.";
+        error =
+            "The administrator's copy of this program saves only text that is wholly a Veltrane.ini, and " +
+            *why + "; nothing was written.";
         return SaveOutcome::WriteFailed;
     }
     HandOver handOver;

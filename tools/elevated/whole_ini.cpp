@@ -15,7 +15,8 @@ bool nameCharacter(char c, bool spaces)
 
 bool isName(std::string_view name, bool spaces)
 {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [&](char c) { return nameCharacter(c, spaces); });
+    return !name.empty() &&
+           std::all_of(name.begin(), name.end(), [&](char c) { return nameCharacter(c, spaces); });
 }
 
 std::string atLine(std::size_t number)
@@ -49,13 +50,14 @@ std::optional<std::string> notWholeIni(std::string_view bytes)
         case IniLine::Kind::Blank: break;
         case IniLine::Kind::Header:
             if (!isName(read.name, true))
-                return atLine(number) + " is no section's name: use letters, digits, spaces, \"_\", \"-\" and \".\"";
+                return atLine(number) +
+                       " is no section's name: use letters, digits, spaces, \"_\", \"-\" and \".\"";
             inSection = true;
             break;
         case IniLine::Kind::Key:
             if (!read.hasEquals || !isName(read.name, false))
-                return atLine(number) +
-                       " is neither blank, a comment, a section's name in brackets nor a setting (Name = value)";
+                return atLine(number) + " is neither blank, a comment, a section's name in brackets nor a "
+                                        "setting (Name = value)";
             if (!inSection)
                 return atLine(number) + " is a setting before any section, which Veltrane never reads";
             break;

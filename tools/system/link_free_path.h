@@ -45,11 +45,11 @@ struct LinkFreeFile {
         NotAFile, ///< a folder, a device, a pipe
         Failed,   ///< it could not be opened or read (error)
     } state = State::Failed;
-    std::filesystem::path at;   ///< for Linked: the path up to the link
-    std::uint64_t names = 0;    ///< for File: its hard links
-    std::string identity;       ///< for File: its device and inode (volume and file ID on Windows)
-    std::string bytes;          ///< for File: its content, read through the same open
-    std::error_code error;      ///< for Failed: the system's reason
+    std::filesystem::path at; ///< for Linked: the path up to the link
+    std::uint64_t names = 0;  ///< for File: its hard links
+    std::string identity;     ///< for File: its device and inode (volume and file ID on Windows)
+    std::string bytes;        ///< for File: its content, read through the same open
+    std::error_code error;    ///< for Failed: the system's reason
 };
 
 /// Opens path from its root down, each folder by its own name and never

@@ -38,11 +38,10 @@ bool sameName(const std::wstring &a, const std::wstring &b)
 // held; the file is shared as editors share it.
 HANDLE openUnfollowed(const std::filesystem::path &path, bool folder)
 {
-    return CreateFileW(path.c_str(), folder ? FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES : GENERIC_READ,
-                       folder ? FILE_SHARE_READ | FILE_SHARE_WRITE
-                              : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                       nullptr);
+    return CreateFileW(
+        path.c_str(), folder ? FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES : GENERIC_READ,
+        folder ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
 LinkFreeFile linkedAt(const std::filesystem::path &at)
@@ -69,8 +68,8 @@ LinkFreeFile readLinkFree(const std::filesystem::path &path, HeldFolders &held)
     // A drive letter or a share: never \\?\ or \\.\, which reach the
     // object manager's names, nor a path relative to a drive's current folder.
     const std::wstring &given = path.native();
-    const bool device = given.rfind(L"\\\\?\\", 0) == 0 || given.rfind(L"\\\\.\\", 0) == 0 ||
-                        given.rfind(L"\\??\\", 0) == 0;
+    const bool device =
+        given.rfind(L"\\\\?\\", 0) == 0 || given.rfind(L"\\\\.\\", 0) == 0 || given.rfind(L"\\??\\", 0) == 0;
     if (device || !path.is_absolute() || !path.has_filename()) {
         file.error = std::make_error_code(std::errc::invalid_argument);
         return file;
@@ -137,9 +136,9 @@ LinkFreeFile readLinkFree(const std::filesystem::path &path, HeldFolders &held)
             return file;
         }
         file.names = info.nNumberOfLinks;
-        file.identity = std::to_string(info.dwVolumeSerialNumber) + ':' +
-                        std::to_string((static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
-                                       info.nFileIndexLow);
+        file.identity =
+            std::to_string(info.dwVolumeSerialNumber) + ':' +
+            std::to_string((static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
         char buffer[65536];
         for (;;) {
             DWORD got = 0;
@@ -169,8 +168,8 @@ LinkDistrust distrustPlantedLinks()
     } policy{1};
     using SetPolicy = BOOL(WINAPI *)(int, PVOID, SIZE_T);
     const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    const auto set = kernel ? reinterpret_cast<SetPolicy>(
-                                  reinterpret_cast<void *>(GetProcAddress(kernel, "SetProcessMitigationPolicy")))
+    const auto set = kernel ? reinterpret_cast<SetPolicy>(reinterpret_cast<void *>(
+                                  GetProcAddress(kernel, "SetProcessMitigationPolicy")))
                             : nullptr;
     if (!set)
         return LinkDistrust::NotOffered;
