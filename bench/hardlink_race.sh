@@ -3,21 +3,24 @@
 # of one Veltrane.ini in another folder (as a mod manager deploys it), and
 # kills of a save that writes such a file in place. Prints how many edits
 # were lost and how many files were cut; nothing here fails.
-#   bench/hardlink_race.sh [ROUNDS] [KILLS]     (defaults 100 and 40)
+#   [COMMENT_LINES=75000] [KILL_WINDOW_MS=330] bench/hardlink_race.sh [ROUNDS] [KILLS]   (100 and 40)
 # Needs the native build (build/native/tools/veltrane-check or CHECK=...).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 check=${CHECK:-$(find "$root/build/native" -name veltrane-check -type f -perm -u+x | head -1)}
 rounds=${1:-100}
 kills=${2:-40}
+# The file's size in comment lines, and the span in which a kill lands (about one save's time).
+lines=${COMMENT_LINES:-75000}
+window=${KILL_WINDOW_MS:-330}
 work=$(mktemp -d /tmp/veltrane-race.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/a" "$work/b"
 
-# The sample with ~5 MB of comment lines after it: a write in place takes long enough to be caught.
+# The sample with comment lines after it (75,000: 5 MB): a write in place takes long enough to be caught.
 base=$work/base.ini
 tr -d '\r' <"$root/dist/Veltrane.ini" >"$base"
-yes '; a comment line a player once wrote, kept as it was by every save' | head -n 75000 >>"$base"
+yes '; a comment line a player once wrote, kept as it was by every save' | head -n "$lines" >>"$base"
 size=$(stat -c %s "$base")
 
 fresh() {
@@ -58,7 +61,8 @@ for ((i = 0; i < kills; i++)); do
     fresh
     "$check" --set RainModeKey=F9 "$work/a/Veltrane.ini" >/dev/null 2>&1 &
     pid=$!
-    sleep "$(printf '0.%03d' $((RANDOM % 330)))"
+    ms=$(( (RANDOM * 32768 + RANDOM) % window ))
+    sleep "$(printf '%d.%03d' $((ms / 1000)) $((ms % 1000)))"
     kill -9 $pid 2>/dev/null
     wait $pid 2>/dev/null
     now=$(stat -c %s "$work/a/Veltrane.ini")

@@ -172,8 +172,8 @@ TEST(ConcurrentSaveTest, TwoCheckProcessesThroughTwoHardLinkedNames)
         ASSERT_NE(firstStatus, -1) << "veltrane-check did not run";
         ASSERT_NE(secondStatus, -1) << "veltrane-check did not run";
         EXPECT_GE(fs::file_size(first / "Veltrane.ini"), start.size()) << "round " << round << ": cut";
-        EXPECT_GE(fs::hard_link_count(first / "Veltrane.ini"), 2u) << "round " << round;
-        const bool kept = holdsBoth(second / "Veltrane.ini");
+        // Both names still one file (MinGW's hard_link_count says 1 for any file).
+        const bool kept = holdsBoth(first / "Veltrane.ini") && holdsBoth(second / "Veltrane.ini");
         both += kept;
         EXPECT_TRUE(kept || firstStatus == UsageError || secondStatus == UsageError)
             << "round " << round << ": an edit was lost";
