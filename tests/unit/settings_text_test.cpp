@@ -261,9 +261,9 @@ TEST(FindingsText, CountsWhatIsNotListed)
 TEST(Verdict, SaysWhatTheModuleDoesWithTheFile)
 {
     EXPECT_EQ(verdict(modelOf("[Gameplay]\nSkipNIS = 1\n")),
-              "Veltrane reads this file, and every line of it does what it seems.");
+              "Every line of the file does what it seems.");
     EXPECT_EQ(verdict(modelOf("[Gameplay]\nSkipNIS = 2\n")),
-              "Veltrane reads this file, but 1 finding says where it will not do what the file seems to ask.");
+              "1 finding says where the file will not do what it seems to ask.");
     EXPECT_EQ(verdict(modelOf("[KeysConfig]\nRainModeKey = F3\n")).rfind("Veltrane refuses this file", 0), 0u);
     const std::string utf16("\xFF\xFE[\0G\0]\0\r\0\n\0", 12);
     EXPECT_EQ(verdict(modelOf(utf16)).rfind("This window cannot edit the file", 0), 0u);

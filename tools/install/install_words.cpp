@@ -130,8 +130,15 @@ std::string fileVerdict(bool refuses, std::size_t findings, const Installation &
         return "No copy of Veltrane reads this file, so what it sets does nothing" + std::string(SeeFirst) +
                ".";
     std::string said;
+    // With no game around the file, whether Veltrane reads it is not known:
+    // only what the file says is.
+    const bool alone = installation.state == InstallState::NoGame;
     if (refuses)
         said = "Veltrane refuses this file until the values it cannot read are fixed.";
+    else if (alone && findings)
+        said = findingsSay(findings) + " where the file will not do what it seems to ask.";
+    else if (alone)
+        said = "Every line of the file does what it seems.";
     else if (findings)
         said = "Veltrane reads this file, but " + findingsSay(findings) +
                " where it will not do what the file seems to ask.";

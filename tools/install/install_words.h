@@ -34,7 +34,8 @@ std::string installationLine(const Installation &installation);
 /// The sentence on the file checked, given what the file alone says (refuses:
 /// Veltrane refuses it; findings: how many findings of the file's) and the
 /// installation around it: never that Veltrane reads a file no copy reads,
-/// nor that every line does what it seems while Veltrane loads twice.
+/// nor that every line does what it seems while Veltrane loads twice; with
+/// no game around it, only what the file says.
 std::string fileVerdict(bool refuses, std::size_t findings, const Installation &installation);
 
 } // namespace veltrane

@@ -421,19 +421,6 @@ std::optional<std::string> fileOnlyVerdict(const SettingsModel &model)
     return std::nullopt;
 }
 
-// The file's verdict before the installation around it is known: nothing
-// said of whether Veltrane reads it.
-std::string verdictOfTheFileAlone(const SettingsModel &model)
-{
-    if (model.refusesToLoad())
-        return "Veltrane refuses this file until the values it cannot read are fixed.";
-    const std::size_t findings = model.analysis().total();
-    if (findings == 0)
-        return "Every line of the file does what it seems.";
-    return std::to_string(findings) + (findings == 1 ? " finding says" : " findings say") +
-           " where the file will not do what it seems to ask.";
-}
-
 } // namespace
 
 std::string verdict(const SettingsModel &model)
@@ -466,7 +453,8 @@ std::string statusVerdict(const SettingsModel &model, const Installation *instal
             return "No copy of Veltrane reads this file (see the first finding), and it is gone from disk.";
         return "The file is gone from disk, so Veltrane uses every default until Save writes it again.";
     }
-    return installation ? verdict(model, *installation) : verdictOfTheFileAlone(model);
+    // Before the installation is known, nothing is said of whether Veltrane reads the file.
+    return installation ? verdict(model, *installation) : verdict(model);
 }
 
 } // namespace veltrane
