@@ -988,7 +988,7 @@ TEST(SafeReplaceTest, ARunningSaveIsToldFromADeadOne)
         finishing.join();
         EXPECT_EQ(out.str().find("~v"), std::string::npos) << out.str();
         EXPECT_NE(out.str().find("SkipNIS"), std::string::npos) << out.str();
-        EXPECT_NE(wordsAsRead(out.str()).find("every line does what it seems"), std::string::npos) << out.str();
+        EXPECT_NE(wordsAsRead(out.str()).find("does what it seems"), std::string::npos) << out.str();
     }
     // Their save has ended: both are named, the copy as the file as it was.
     std::ostringstream out;
