@@ -26,7 +26,8 @@ int main(int argc, char **argv)
             std::string answer;
             return std::getline(std::cin, answer) && (answer == "y" || answer == "Y" || answer == "yes");
         };
-        status = veltrane::runCheckTool(veltrane::tool::arguments(argc, argv), out, veltrane::realFileSteps(), fix);
+        status = veltrane::runCheckTool(veltrane::tool::arguments(argc, argv), out, veltrane::realFileSteps(),
+                                        fix);
     } catch (const std::exception &error) {
         out << "veltrane-check could not finish: " << error.what() << "\n";
     } catch (...) {
