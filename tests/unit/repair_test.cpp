@@ -129,10 +129,10 @@ class Repair : public testing::TestWithParam<Row> {
     void layOut(const Row &row)
     {
         write(game / row.exe, makePe({0x14C, false, SupportedEntryPoint, "", "", 0}));
-        const std::string loader = row.build == LoaderBuild::Build2016
-                                       ? makePe({0x14C, true, 0x1000, "", "x86 ASI Loader\0This library isn't supported.", 0})
-                                       : makePe({0x14C, true, 0x1000, "", "", 0}, "Ultimate ASI Loader",
-                                                "IsUltimateASILoader");
+        const std::string loader =
+            row.build == LoaderBuild::Build2016
+                ? makePe({0x14C, true, 0x1000, "", "x86 ASI Loader\0This library isn't supported.", 0})
+                : makePe({0x14C, true, 0x1000, "", "", 0}, "Ultimate ASI Loader", "IsUltimateASILoader");
         write(game / "dinput8.dll", loader);
         write(game / "scripts" / "OtherMod.asi", makePe({0x14C, true, 0x1000, "Another plug-in", "", 0}));
         write(game / "scripts" / "OtherMod.ini", "[Other]\r\nValue=1\r\n");
@@ -231,10 +231,12 @@ TEST_P(Repair, AFailureAtAnyStepLeavesTheFolderAsItWas)
         int calls = 0;
         const auto failing = [&]() { return calls++ == failAt; };
         RepairActions faulty = actions;
-        faulty.move = [&, real = actions.move](const std::filesystem::path &a, const std::filesystem::path &b) {
+        faulty.move = [&, real = actions.move](const std::filesystem::path &a,
+                                               const std::filesystem::path &b) {
             return failing() ? tool::accessDeniedError() : real(a, b);
         };
-        faulty.recycle = [&, real = actions.recycle](const std::filesystem::path &a, std::filesystem::path &b) {
+        faulty.recycle = [&, real = actions.recycle](const std::filesystem::path &a,
+                                                     std::filesystem::path &b) {
             return failing() ? tool::inUseError() : real(a, b);
         };
         faulty.makeFolder = [&, real = actions.makeFolder](const std::filesystem::path &a) {
@@ -281,7 +283,8 @@ TEST(RepairPlan, TellsWhatOnlyThePlayerCanDo)
     };
     const Case cases[] = {
         {"no_loader", "", "", "No ASI loader"},
-        {"load_plugins_0", "dinput8.dll", "[GlobalSets]\r\nLoadPlugins=0\r\n", "The loader is set to load no plug-ins"},
+        {"load_plugins_0", "dinput8.dll", "[GlobalSets]\r\nLoadPlugins=0\r\n",
+         "The loader is set to load no plug-ins"},
         {"wrong_name", "winmmbase.dll", "", "The loader does not work as winmmbase.dll"},
     };
     for (const Case &c : cases) {
@@ -310,12 +313,17 @@ TEST(RepairPlan, WineOverrideEditKeepsEveryOtherByte)
     };
     const std::string head = "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\S-1-5-21\n\n";
     const Case cases[] = {
-        {"added_to_the_section", head + "[Software\\\\Wine\\\\DllOverrides] 1700000000\n#time=1d9\n\"d3d9\"=\"builtin\"\n\n[Other] 1\n",
-         head + "[Software\\\\Wine\\\\DllOverrides] 1700000000\n#time=1d9\n\"d3d9\"=\"builtin\"\n\"dinput8\"=\"native,builtin\"\n\n[Other] 1\n"},
+        {"added_to_the_section",
+         head +
+             "[Software\\\\Wine\\\\DllOverrides] 1700000000\n#time=1d9\n\"d3d9\"=\"builtin\"\n\n[Other] 1\n",
+         head + "[Software\\\\Wine\\\\DllOverrides] "
+                "1700000000\n#time=1d9\n\"d3d9\"=\"builtin\"\n\"dinput8\"=\"native,builtin\"\n\n[Other] 1\n"},
         {"builtin_changed", head + "[Software\\\\Wine\\\\DllOverrides] 1\r\n\"*DINPUT8\"=\"builtin\"\r\n",
          head + "[Software\\\\Wine\\\\DllOverrides] 1\r\n\"dinput8\"=\"native,builtin\"\r\n"},
-        {"the_games_own_key_wins", head + "[Software\\\\Wine\\\\AppDefaults\\\\nfsc.exe\\\\DllOverrides] 1\n\"dinput8\"=\"builtin\"\n",
-         head + "[Software\\\\Wine\\\\AppDefaults\\\\nfsc.exe\\\\DllOverrides] 1\n\"dinput8\"=\"native,builtin\"\n"},
+        {"the_games_own_key_wins",
+         head + "[Software\\\\Wine\\\\AppDefaults\\\\nfsc.exe\\\\DllOverrides] 1\n\"dinput8\"=\"builtin\"\n",
+         head + "[Software\\\\Wine\\\\AppDefaults\\\\nfsc.exe\\\\DllOverrides] "
+                "1\n\"dinput8\"=\"native,builtin\"\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,7 +333,8 @@ TEST(RepairPlan, WineOverrideEditKeepsEveryOtherByte)
     }
     // With no section, one is made, which Wine then reads.
     const std::string made = withNativeOverride(head + "[Other] 1\n\"a\"=\"b\"", "nfsc.exe", "dinput8");
-    EXPECT_EQ(made.rfind(head + "[Other] 1\n\"a\"=\"b\"\n\n[Software\\\\Wine\\\\DllOverrides] ", 0), 0u) << made;
+    EXPECT_EQ(made.rfind(head + "[Other] 1\n\"a\"=\"b\"\n\n[Software\\\\Wine\\\\DllOverrides] ", 0), 0u)
+        << made;
     EXPECT_EQ(userRegOverride(made, "nfsc.exe", "dinput8"), "native,builtin");
 }
 
@@ -335,7 +344,8 @@ TEST(RepairPlan, SetsWinesOverrideInThePrefixAndUndoesIt)
 {
     const std::filesystem::path prefix = testTempPath("repair_wine") / "prefix";
     const std::filesystem::path game = prefix / "drive_c" / "Games" / "NFSC";
-    const std::string userReg = "WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\DllOverrides] 1\n\"dinput8\"=\"builtin\"\n";
+    const std::string userReg =
+        "WINE REGISTRY Version 2\n\n[Software\\\\Wine\\\\DllOverrides] 1\n\"dinput8\"=\"builtin\"\n";
     write(prefix / "user.reg", userReg);
     write(game / "nfsc.exe", makePe({0x14C, false, SupportedEntryPoint, "", "", 0}));
     write(game / "dinput8.dll",

@@ -13,7 +13,8 @@ bool repairFirst(std::ostream &out, Installation &installation, std::filesystem:
     const WineFacts wine = systemWine();
     const RepairPlan plan = planRepair(installation, wine);
     if (installation.state == InstallState::NoGame) {
-        out << wrapped("Nothing to repair: no game around " + tool::displayPath(installation.gameFolder) + ".", 0)
+        out << wrapped(
+                   "Nothing to repair: no game around " + tool::displayPath(installation.gameFolder) + ".", 0)
             << "\n";
         return false;
     }
@@ -25,13 +26,15 @@ bool repairFirst(std::ostream &out, Installation &installation, std::filesystem:
         out << wrapped("The repair, in " + tool::displayPath(installation.gameFolder) + ":", 0);
         for (std::size_t i = 0; i < plan.steps.size(); ++i)
             out << wrapped(std::to_string(i + 1) + ". " + plan.steps[i].words, 2);
-        out << wrapped("It moves only Veltrane's own files" +
-                           std::string(plan.changesOutsideVeltrane() ? ", but for Wine's setting named above" : "") +
-                           "; what goes to the Recycle Bin comes back with its Restore.",
-                       0);
+        out << wrapped(
+            "It moves only Veltrane's own files" +
+                std::string(plan.changesOutsideVeltrane() ? ", but for Wine's setting named above" : "") +
+                "; what goes to the Recycle Bin comes back with its Restore.",
+            0);
     }
     if (!plan.told.empty()) {
-        out << wrapped("Only you can do this" + std::string(plan.steps.empty() ? ":" : ", as no repair does:"), 0);
+        out << wrapped(
+            "Only you can do this" + std::string(plan.steps.empty() ? ":" : ", as no repair does:"), 0);
         for (const std::string &told : plan.told)
             out << wrapped("- " + told, 2);
     }
@@ -54,7 +57,9 @@ bool repairFirst(std::ostream &out, Installation &installation, std::filesystem:
         }
         out << "\n";
     } else {
-        out << wrapped("Done: " + std::to_string(plan.steps.size()) + (plan.steps.size() == 1 ? " step." : " steps."), 0)
+        out << wrapped("Done: " + std::to_string(plan.steps.size()) +
+                           (plan.steps.size() == 1 ? " step." : " steps."),
+                       0)
             << "\n";
         // The file checked is where the repair put it.
         for (const MadeStep &made : outcome.record.made)
@@ -62,7 +67,8 @@ bool repairFirst(std::ostream &out, Installation &installation, std::filesystem:
                 path = made.step.target;
     }
     const bool givenFile = !installation.checkedIni.empty();
-    installation = readInstallation(installation.gameFolder, givenFile ? path : std::filesystem::path(), wine);
+    installation =
+        readInstallation(installation.gameFolder, givenFile ? path : std::filesystem::path(), wine);
     if (!givenFile && !installation.iniRead.empty())
         path = installation.iniRead;
     return true;

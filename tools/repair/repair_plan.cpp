@@ -14,8 +14,8 @@ constexpr std::size_t UserRegBytes = 32u << 20;
 // Findings a move of the copy into scripts\ puts right.
 bool aboutPlacement(const std::string &title)
 {
-    return title == "Veltrane is in a folder the loader does not search" || title == "Veltrane lies too deep" ||
-           title == "The loader does not look in the game folder";
+    return title == "Veltrane is in a folder the loader does not search" ||
+           title == "Veltrane lies too deep" || title == "The loader does not look in the game folder";
 }
 
 bool aboutWine(const std::string &title)
@@ -70,15 +70,28 @@ class Planner {
         if (!settings.empty() && settings != ini && isFile(ini))
             recycle(ini, shown(settings) + " takes its place");
         if (makeFolder)
-            add({RepairStep::Kind::MakeFolder, folder, {}, {}, {},
+            add({RepairStep::Kind::MakeFolder,
+                 folder,
+                 {},
+                 {},
+                 {},
                  "Make the folder " + shown(folder) + "\\, where the loader looks."});
         if (folder != from)
-            add({RepairStep::Kind::Move, keep->file, folder / keep->file.filename(), {}, {},
+            add({RepairStep::Kind::Move,
+                 keep->file,
+                 folder / keep->file.filename(),
+                 {},
+                 {},
                  "Move " + keep->shown + " into " + shown(folder) + "\\, where the loader looks."});
         if (!settings.empty() && settings != ini)
-            add({RepairStep::Kind::Move, settings, ini, {}, {},
-                 "Move " + shown(settings) + " to " + shown(ini) + ", beside the copy that runs, so that "
-                 "Veltrane reads the settings in it."});
+            add({RepairStep::Kind::Move,
+                 settings,
+                 ini,
+                 {},
+                 {},
+                 "Move " + shown(settings) + " to " + shown(ini) +
+                     ", beside the copy that runs, so that "
+                     "Veltrane reads the settings in it."});
         return folder != from;
     }
 
@@ -101,8 +114,13 @@ class Planner {
             in.exe.empty() ? std::string("nfsc.exe") : tool::displayPath(in.exe.filename());
         if (const auto value = userRegOverride(text, exe, dll); value && loadsNativeFirst(*value))
             return false;
-        add({RepairStep::Kind::WineOverride, userReg, {}, dll, exe,
-             "Set Wine's DLL override for " + dll + " to \"native, builtin\" in " + tool::displayPath(userReg) +
+        add({RepairStep::Kind::WineOverride,
+             userReg,
+             {},
+             dll,
+             exe,
+             "Set Wine's DLL override for " + dll + " to \"native, builtin\" in " +
+                 tool::displayPath(userReg) +
                  ", so that Wine gives the game the loader: the one change outside Veltrane's files, to this "
                  "Wine prefix's settings (close the game and every program of this prefix first)."});
         return true;
@@ -118,7 +136,11 @@ class Planner {
         for (const RepairStep &step : plan.steps)
             if (step.kind == RepairStep::Kind::Recycle && step.path == file)
                 return;
-        add({RepairStep::Kind::Recycle, file, {}, {}, {},
+        add({RepairStep::Kind::Recycle,
+             file,
+             {},
+             {},
+             {},
              "Move " + shown(file) + " to the Recycle Bin: " + why + "."});
     }
 
@@ -181,7 +203,8 @@ RepairPlan planRepair(const Installation &installation, const WineFacts &wine)
     const bool moved = planner.planCopies();
     const bool wineSet = planner.planWine(wine);
     for (const InstallFinding &finding : installation.findings) {
-        const bool handled = (moved && aboutPlacement(finding.title)) || (wineSet && aboutWine(finding.title));
+        const bool handled =
+            (moved && aboutPlacement(finding.title)) || (wineSet && aboutWine(finding.title));
         if (!handled && (finding.severity == InstallSeverity::WillNotLoad || aboutWine(finding.title)))
             plan.told.push_back(finding.title + ": " + finding.fix);
     }
@@ -259,8 +282,8 @@ std::string withNativeOverride(const std::string &userReg, const std::string &ex
     std::string text = userReg;
     if (!text.empty() && text.back() != '\n')
         text += newline;
-    return text + newline + "[Software\\\\Wine\\\\DllOverrides] " + std::to_string(std::time(nullptr)) + newline +
-           value + newline;
+    return text + newline + "[Software\\\\Wine\\\\DllOverrides] " + std::to_string(std::time(nullptr)) +
+           newline + value + newline;
 }
 
 } // namespace veltrane

@@ -24,8 +24,8 @@ struct RepairStep {
     } kind = Kind::Move;
     std::filesystem::path path;
     std::filesystem::path target;
-    std::string dll; ///< for WineOverride: the loader's name without ".dll"
-    std::string exe; ///< for WineOverride: the game's file name, whose own override wins
+    std::string dll;   ///< for WineOverride: the loader's name without ".dll"
+    std::string exe;   ///< for WineOverride: the game's file name, whose own override wins
     std::string words; ///< the step in players' words, with its folders
 };
 

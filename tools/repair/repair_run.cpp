@@ -38,7 +38,9 @@ std::error_code writeBack(const std::filesystem::path &path, const std::string &
 
 std::string replaceFailure(ReplaceOutcome outcome, const std::string &why)
 {
-    return outcome == ReplaceOutcome::Replaced ? std::string() : why.empty() ? "it could not be written" : why;
+    return outcome == ReplaceOutcome::Replaced ? std::string()
+           : why.empty()                       ? "it could not be written"
+                                               : why;
 }
 
 // Makes one step; the words of its failure, or nothing.
@@ -112,8 +114,8 @@ std::string takeBack(const MadeStep &made, const RepairActions &actions)
 
 RepairActions realRepairActions()
 {
-    return {tool::moveFileNoReplace, tool::moveToRecycleBin, tool::restoreFromRecycleBin, tool::makeFolder,
-            tool::removeEmptyFolder, realFileSteps()};
+    return {tool::moveFileNoReplace, tool::moveToRecycleBin,  tool::restoreFromRecycleBin,
+            tool::makeFolder,        tool::removeEmptyFolder, realFileSteps()};
 }
 
 RepairOutcome carryOutRepair(const RepairPlan &plan, const RepairActions &actions)

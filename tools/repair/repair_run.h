@@ -44,10 +44,10 @@ struct RepairRecord {
 
 /// How a repair, or its Undo, ended.
 struct RepairOutcome {
-    bool done = false;              ///< every step made
-    std::string failed;             ///< the step that failed and why, in players' words
+    bool done = false;                  ///< every step made
+    std::string failed;                 ///< the step that failed and why, in players' words
     std::vector<std::string> notUndone; ///< steps left made after a failure, each with why
-    RepairRecord record;            ///< the steps made (none after a failure fully undone)
+    RepairRecord record;                ///< the steps made (none after a failure fully undone)
 };
 
 /// Makes the plan's steps in order; the first that fails stops it, and the

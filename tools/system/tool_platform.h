@@ -309,6 +309,7 @@ std::error_code removeEmptyFolder(const std::filesystem::path &folder);
 std::error_code moveToRecycleBin(const std::filesystem::path &file, std::filesystem::path &placed);
 /// Brings a file moveToRecycleBin placed at placed back to original, never
 /// over anything there; forgets the trash's note on it.
-std::error_code restoreFromRecycleBin(const std::filesystem::path &placed, const std::filesystem::path &original);
+std::error_code restoreFromRecycleBin(const std::filesystem::path &placed,
+                                      const std::filesystem::path &original);
 
 } // namespace veltrane::tool

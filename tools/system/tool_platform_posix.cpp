@@ -689,7 +689,7 @@ std::error_code moveToRecycleBin(const std::filesystem::path &file, std::filesys
     const std::string original = std::filesystem::absolute(file, absolute).lexically_normal().string();
     char date[32] = "";
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
     // The note claims the name first, as the desktop's own trash does: two
@@ -722,7 +722,8 @@ std::error_code moveToRecycleBin(const std::filesystem::path &file, std::filesys
     return {EEXIST, std::system_category()};
 }
 
-std::error_code restoreFromRecycleBin(const std::filesystem::path &placed, const std::filesystem::path &original)
+std::error_code restoreFromRecycleBin(const std::filesystem::path &placed,
+                                      const std::filesystem::path &original)
 {
     if (const std::error_code error = moveFileNoReplace(placed, original))
         return error;

@@ -1001,7 +1001,8 @@ std::error_code moveToRecycleBin(const std::filesystem::path &file, std::filesys
     return {};
 }
 
-std::error_code restoreFromRecycleBin(const std::filesystem::path &placed, const std::filesystem::path &original)
+std::error_code restoreFromRecycleBin(const std::filesystem::path &placed,
+                                      const std::filesystem::path &original)
 {
     return moveFileNoReplace(placed, original);
 }
