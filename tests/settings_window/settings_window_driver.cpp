@@ -220,6 +220,13 @@ class Session {
     }
     // Posted, not sent: a click that opens a box would otherwise wait for it.
     void click(int id) const { PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+    // A click on a text, which has no BM_CLICK: the mouse's own messages.
+    void clickText(int id) const
+    {
+        HWND text = GetDlgItem(dialog, id);
+        PostMessageW(text, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        PostMessageW(text, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    }
     // The focus moved by the dialog manager, as Tab would move it.
     void focus(int id) const
     {
@@ -544,6 +551,22 @@ void editAndSave(const fs::path &program, const fs::path &fixtures, const fs::pa
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F9 (120)"), "rain takes F9: " + window.text(IDC_HOTKEY_TEXT));
     window.changeHotkey(Drift, VK_ESCAPE);
     check(window.shows(IDC_HOTKEY_TEXT + Drift, "K (75)"), "Esc keeps the drift key");
+    // The whole row starts the wait, its name or its key, as players click where they read.
+    window.clickText(IDC_HOTKEY_LABEL + Drift);
+    check(window.shows(IDC_HOTKEY_TEXT + Drift, "press a key (Esc: keep)"), "a click on a row's name waits");
+    check(window.focused() == IDC_HOTKEY_CHANGE + Drift, "the row's Change has the focus while it waits");
+    window.pressKey(IDC_HOTKEY_CHANGE + Drift, VK_ESCAPE);
+    check(window.shows(IDC_HOTKEY_TEXT + Drift, "K (75)"),
+          "Esc keeps the drift key after a click on its name");
+    window.clickText(IDC_HOTKEY_TEXT + Rain);
+    check(window.shows(IDC_HOTKEY_TEXT + Rain, "press a key (Esc: keep)"), "a click on a row's key waits");
+    window.pressKey(IDC_HOTKEY_CHANGE + Rain, VK_F8);
+    check(window.shows(IDC_HOTKEY_TEXT + Rain, "F8 (119)"),
+          "rain takes F8: " + window.text(IDC_HOTKEY_TEXT + Rain));
+    window.clickText(IDC_HOTKEY_LABEL + Rain);
+    window.pressKey(IDC_HOTKEY_CHANGE + Rain, VK_F9);
+    check(window.shows(IDC_HOTKEY_TEXT + Rain, "F9 (120)"),
+          "and F9 again: " + window.text(IDC_HOTKEY_TEXT + Rain));
 
     // Two hotkeys on one key, marked at once on both rows.
     window.changeHotkey(Fog, VK_F9);

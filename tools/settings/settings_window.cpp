@@ -82,13 +82,30 @@ void editInNotepad()
     refresh();
 }
 
+// The hotkey row whose Change, name, key or shared-key note is id: a click
+// anywhere on a row starts its wait, as players click where they read. -1
+// for any other control, or a row that cannot be changed now (a UTF-16 file).
+int clickedRow(int id)
+{
+    const int rows = static_cast<int>(hotkeyRows.size());
+    for (const int first : {IDC_HOTKEY_CHANGE, IDC_HOTKEY_LABEL, IDC_HOTKEY_TEXT, IDC_HOTKEY_SHARED})
+        if (id >= first && id < first + rows)
+            return IsWindowEnabled(GetDlgItem(window.dialog, IDC_HOTKEY_CHANGE + id - first)) ? id - first
+                                                                                              : -1;
+    return -1;
+}
+
 void command(int id)
 {
     // Any other control used while a hotkey waits for its key ends the wait.
     const int waiting = window.capturingRow;
     endWait();
-    if (id >= IDC_HOTKEY_CHANGE && id < IDC_HOTKEY_CHANGE + static_cast<int>(hotkeyRows.size())) {
-        window.capturingRow = id - IDC_HOTKEY_CHANGE;
+    if (const int row = clickedRow(id); row >= 0) {
+        // Clicked on its name or key, the row's Change takes the focus, as if it had been clicked.
+        if (id != IDC_HOTKEY_CHANGE + row)
+            SendMessageW(window.dialog, WM_NEXTDLGCTL,
+                         reinterpret_cast<WPARAM>(GetDlgItem(window.dialog, IDC_HOTKEY_CHANGE + row)), TRUE);
+        window.capturingRow = row;
         window.capture.start();
         window.note.clear();
         refresh();
@@ -187,6 +204,7 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
         SetFocus(GetDlgItem(dialog, IDC_HOTKEY_CHANGE));
         return FALSE;
     case WM_COMMAND:
+        // BN_CLICKED, and STN_CLICKED of a row's texts, which is the same code.
         if (HIWORD(wParam) == BN_CLICKED)
             command(LOWORD(wParam));
         return TRUE;
