@@ -930,13 +930,60 @@ void folderGone(const fs::path &program, const fs::path &fixtures, const fs::pat
         return;
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the file as it was");
     check(removeAll(ini.parent_path()), "the folder is taken away");
-    check(waitFor([&] { return window.text(IDC_STATUS).find("gone from disk") != std::string::npos; }),
-          "a folder gone says the file is gone: " + window.text(IDC_STATUS));
+    // Seen at once, with no switch away and back: the line beside Save says
+    // what Save can do, which is nothing until the folder is back.
+    const auto statusSays = [&](const std::string &part) {
+        return waitFor([&] { return window.text(IDC_STATUS).find(part) != std::string::npos; });
+    };
+    check(statusSays("Save cannot write the file until the folder is back."),
+          "a folder gone is said at once: " + window.text(IDC_STATUS));
+    fs::create_directories(ini.parent_path());
+    check(statusSays("The file is gone from disk, so Veltrane uses every default; Save writes it again."),
+          "the folder back without the file is seen at once: " + window.text(IDC_STATUS));
+    startCopy(fixtures, ini.parent_path());
+    check(waitFor([&] { return window.text(IDC_STATUS).find("gone from disk") == std::string::npos; }),
+          "the file back is loaded at once: " + window.text(IDC_STATUS));
+    check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the file as it is back");
+    check(removeAll(ini.parent_path()), "the folder is taken away again");
+    check(statusSays("Save cannot write the file until the folder is back."),
+          "a folder gone again is said at once: " + window.text(IDC_STATUS));
+    window.click(IDC_SHOW_IN_FOLDER);
+    check(statusSays("because it is gone from disk."),
+          "Show in Explorer says why it shows nothing: " + window.text(IDC_STATUS));
     window.click(IDC_SWITCH + SkipNIS);
     check(waitFor([&] { return window.checked(IDC_SWITCH + SkipNIS); }), "the window still answers");
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);
     window.answerBox(IDNO);
     check(window.endsWith(0), "the window closes");
+}
+
+// Wine's override for the loader set in the registry while the window is
+// open (by winecfg, say): seen when the player comes back to the window.
+void overrideMeanwhile(const fs::path &program, const fs::path &fixtures)
+{
+    const fs::path game = L"C:\\Games\\Override";
+    const fs::path ini = startCopy(fixtures, game / L"scripts");
+    makeGame(game);
+    writeFile(game / L"scripts" / L"Veltrane.asi", veltrane::test::makePe({0x14C, true, 0x1000, "Veltrane", "", 0}));
+    Session window(program, ini);
+    if (!window.opened("in a game Wine gives no loader"))
+        return;
+    const std::string loads = "Veltrane will load in this game";
+    check(window.text(IDC_INSTALLATION).rfind(loads, 0) != 0,
+          "without the override the loader is not the game's: " + window.text(IDC_INSTALLATION));
+    {
+        const LoaderFirst override;
+        PostMessageW(window.dialog, WM_ACTIVATE, WA_ACTIVE, 0);
+        check(waitFor([&] { return window.text(IDC_INSTALLATION).rfind(loads, 0) == 0; }),
+              "the override set meanwhile is seen on activation: " + window.text(IDC_INSTALLATION));
+    }
+    PostMessageW(window.dialog, WM_ACTIVATE, WA_ACTIVE, 0);
+    check(waitFor([&] { return window.text(IDC_INSTALLATION).rfind(loads, 0) != 0; }),
+          "and its removal: " + window.text(IDC_INSTALLATION));
+    PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+    check(window.endsWith(0), "the window closes");
+    std::error_code ignored;
+    fs::remove_all(game, ignored);
 }
 
 // A game under Program Files whose file has a VirtualStore copy: the status
@@ -1067,6 +1114,7 @@ int main(int argc, char **argv)
         scene("keys as pressed", [&] { keysAsPressed(program, fixtures, work); });
         scene("the VirtualStore copy", [&] { virtualStoreCopy(program, fixtures); });
         scene("the folder gone", [&] { folderGone(program, fixtures, work); });
+        scene("an override meanwhile", [&] { overrideMeanwhile(program, fixtures); });
         scene("two copies", [&] { twoCopies(program, fixtures, work); });
     }
     std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);

@@ -364,6 +364,11 @@ std::string installationText(const Installation &installation)
 
 std::filesystem::path fileToShow(const Installation &installation, const std::filesystem::path &ini)
 {
+    // A fix with no file of its own (no loader: put one into the game
+    // folder) speaks of the game folder, not of a copy in scripts\.
+    if (installation.state == InstallState::WillNotLoad && !installation.gameFolder.empty() &&
+        !installation.findings.empty() && installation.findings.front().file.empty())
+        return installation.gameFolder;
     for (const InstallFinding &finding : installation.findings)
         if (!finding.file.empty())
             return finding.file;
@@ -422,6 +427,16 @@ std::string verdict(const SettingsModel &model, const Installation &installation
     if (said && (utf16 || installation.state != InstallState::WillNotLoad))
         return *said;
     return fileVerdict(model.refusesToLoad(), model.analysis().total(), installation);
+}
+
+std::string folderGoneStatus()
+{
+    return "The file and its folder are gone from disk, so Save cannot write the file until the folder is back.";
+}
+
+std::string notShownNote(const std::string &shown)
+{
+    return std::string("Explorer cannot show ").append(shown).append(" because it is gone from disk.");
 }
 
 } // namespace veltrane

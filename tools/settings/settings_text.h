@@ -86,10 +86,17 @@ std::string sentence(std::string reason);
 /// when there is no game around the file. CR LF line ends.
 std::string installationText(const Installation &installation);
 
-/// The file the window's "Show in Explorer" selects: the one the first
-/// finding is about, else the copy of Veltrane that reads the file, else
-/// the file itself.
+/// The file the window's "Show in Explorer" selects: the game folder
+/// itself where Veltrane will not load and the first finding is about no
+/// file (the loader to put there), the file a finding is about, else the
+/// copy of Veltrane that reads the file, else the file itself.
 std::filesystem::path fileToShow(const Installation &installation, const std::filesystem::path &ini);
+
+/// The line beside Save while the file's folder is gone from disk, which Save cannot write into.
+std::string folderGoneStatus();
+
+/// Why Show in Explorer shows nothing: what it would show is gone from disk.
+std::string notShownNote(const std::string &shown);
 
 /// One sentence: what the module does with the file as it stands.
 std::string verdict(const SettingsModel &model);

@@ -7,6 +7,7 @@
 #include "tools/settings/settings_open.h"
 #include "tools/settings/window_keys.h"
 #include "tools/system/safe_replace.h"
+#include "tools/system/tool_platform.h"
 
 namespace veltrane::gui {
 
@@ -133,7 +134,13 @@ void command(int id)
         openAnother();
     } else if (id == IDC_SHOW_IN_FOLDER) {
         // Only shows: no button of the window moves or deletes the player's files.
-        tool::showInFolder(fileToShow(window.installation, window.model->path()));
+        const std::filesystem::path shown = fileToShow(window.installation, window.model->path());
+        std::error_code failed;
+        if (!std::filesystem::exists(shown, failed))
+            window.note = widened(notShownNote(tool::displayPath(shown)));
+        else
+            window.note = tool::showInFolder(shown) ? L"" : L"Explorer could not be started.";
+        refresh();
     } else if (waiting >= 0) {
         refresh();
     }
@@ -275,11 +282,11 @@ int runSettingsWindow(HINSTANCE instance, SettingsModel &model)
     ShowWindow(window.dialog, SW_SHOW);
     for (;;) {
         // Woken by a message or by a change in the file's folder.
-        const DWORD handles = window.watch.active() ? 1 : 0;
-        const DWORD woken = MsgWaitForMultipleObjectsEx(handles, window.watch.handle(), INFINITE, QS_ALLINPUT,
-                                                        MWMO_INPUTAVAILABLE);
-        if (handles && woken == WAIT_OBJECT_0) {
-            window.watch.rearm(); // a look at the file follows either way
+        const DWORD handles = window.watch.count();
+        const DWORD woken = MsgWaitForMultipleObjectsEx(handles, window.watch.handles(), INFINITE,
+                                                        QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woken < WAIT_OBJECT_0 + handles) {
+            window.watch.rearm(woken - WAIT_OBJECT_0); // a look at the file follows either way
             checkFile();
         }
         MSG message;

@@ -80,16 +80,21 @@ void checkFile()
 {
     if (window.asking || !window.dialog)
         return;
-    // The folder may be back (the stick put in again): follow it again.
-    if (!window.watch.active())
-        window.watch.start(window.model->path());
     const FileStamp now = stampOf(window.model->path());
     if (now == window.seen)
         return;
+    // The folder gone or back: watched where it now is.
+    if (now.folderExists != window.seen.folderExists)
+        window.watch.start(window.model->path());
+    // The line beside Save says whether the file and its folder are there.
+    const bool cameOrWent = now.exists != window.seen.exists || now.folderExists != window.seen.folderExists;
     window.seen = now;
     // A missing file's stamp is the empty one, which keptOver also is when nothing was kept over.
-    if ((now.exists && now == window.keptOver) || !window.model->changedOnDisk())
+    if ((now.exists && now == window.keptOver) || !window.model->changedOnDisk()) {
+        if (cameOrWent)
+            refresh();
         return;
+    }
     // A file gone from disk is not the player's edit: Save writes it again.
     if (!now.exists) {
         window.note.clear(); // the status line says it

@@ -143,7 +143,9 @@ void refresh()
     if (!status.empty())
         status += L" ";
     // Deleted behind the window's back: no verdict on a file the game cannot read.
-    if (model.existsOnDisk() && !window.seen.exists)
+    if (model.existsOnDisk() && !window.seen.folderExists)
+        status += widened(folderGoneStatus());
+    else if (model.existsOnDisk() && !window.seen.exists)
         status += L"The file is gone from disk, so Veltrane uses every default; Save writes it again.";
     else
         status += widened(verdict(model, window.installation));
