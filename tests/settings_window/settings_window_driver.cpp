@@ -737,8 +737,26 @@ void reloads(const fs::path &program, const fs::path &fixtures, const fs::path &
           }),
           "Notepad opens the file: " + narrow(notepadTitle));
     PostMessageW(notepad, WM_CLOSE, 0, 0);
+
+    // Keep both: the change made here made again on the file as the other
+    // program left it, the question naming what differs; Save then asks nothing.
+    window.click(IDC_SWITCH + SkipNIS);
+    check(waitFor([&] { return window.unsaved(); }), "a change not saved yet, again");
+    std::ofstream(ini, std::ios::binary) << "[KeysConfig]\r\nRainModeKey = 122 ; theirs\r\n";
+    const std::wstring both = window.answerBox(203, true);
+    check(both.find(L"differ between this window and the file on disk") != std::wstring::npos,
+          "the question names the settings that differ: " + narrow(both));
+    check(window.shows(IDC_HOTKEY_TEXT + Rain, "F11 (122)"), "kept both: the other program's key");
+    check(window.checked(IDC_SWITCH + SkipNIS) && window.unsaved(), "and the change made here, not saved yet");
+    check(window.text(IDC_STATUS).rfind("Kept both", 0) == 0, "kept both: " + window.text(IDC_STATUS));
+    window.click(IDOK);
+    check(waitFor([&] { return window.saved(); }), "Save asks nothing: " + window.text(IDC_STATUS));
+    const std::string merged = fileBytes(ini);
+    check(merged.rfind("[KeysConfig]\r\nRainModeKey = 122 ; theirs\r\n", 0) == 0 &&
+              merged.find("SkipNIS = 1") != std::string::npos,
+          "both changes are in the file: " + merged);
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);
-    check(window.endsWith(0), "closing a file just loaded asks nothing");
+    check(window.endsWith(0), "closing a file just saved asks nothing");
 }
 
 // On whatever display the script made: the set-up read back, then the
@@ -968,18 +986,17 @@ void overrideMeanwhile(const fs::path &program, const fs::path &fixtures)
     Session window(program, ini);
     if (!window.opened("in a game Wine gives no loader"))
         return;
-    const std::string loads = "Veltrane will load in this game";
-    check(window.text(IDC_INSTALLATION).rfind(loads, 0) != 0,
-          "without the override the loader is not the game's: " + window.text(IDC_INSTALLATION));
+    // Without the override no file can tell whether Wine gives the game the loader.
+    const auto unsure = [&] { return window.text(IDC_INSTALLATION).find("if Wine uses the loader") != std::string::npos; };
+    check(unsure(), "without the override Wine may not give the loader: " + window.text(IDC_INSTALLATION));
     {
         const LoaderFirst override;
         PostMessageW(window.dialog, WM_ACTIVATE, WA_ACTIVE, 0);
-        check(waitFor([&] { return window.text(IDC_INSTALLATION).rfind(loads, 0) == 0; }),
+        check(waitFor([&] { return window.text(IDC_INSTALLATION).rfind("Veltrane will load in this game: ", 0) == 0; }),
               "the override set meanwhile is seen on activation: " + window.text(IDC_INSTALLATION));
     }
     PostMessageW(window.dialog, WM_ACTIVATE, WA_ACTIVE, 0);
-    check(waitFor([&] { return window.text(IDC_INSTALLATION).rfind(loads, 0) != 0; }),
-          "and its removal: " + window.text(IDC_INSTALLATION));
+    check(waitFor(unsure), "and its removal: " + window.text(IDC_INSTALLATION));
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);
     check(window.endsWith(0), "the window closes");
     std::error_code ignored;

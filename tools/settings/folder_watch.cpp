@@ -25,45 +25,24 @@ FileStamp stampOf(const std::filesystem::path &path)
 void FolderWatch::start(const std::filesystem::path &file)
 {
     stop();
-    file_ = file;
     const tool::PathTarget named = tool::examinePath(file);
     folder_ = (named.kind == tool::PathTarget::Kind::File ? named.file : file).parent_path();
-    folderWatched_ = false;
-    if (isFolder(folder_)) {
-        const HANDLE files = FindFirstChangeNotificationW(
-            folder_.c_str(), FALSE,
-            FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE);
-        if (files != INVALID_HANDLE_VALUE) {
-            handles_[count_++] = files;
-            folderWatched_ = true;
-        }
-    }
-    // The folder's own name is in the folder above it; when that is gone
-    // too, the nearest one that is there, to see the first of them come back.
-    std::filesystem::path above = folder_.parent_path();
-    while (!above.empty() && above != above.parent_path() && !isFolder(above))
-        above = above.parent_path();
-    if (!above.empty() && isFolder(above)) {
-        const HANDLE folders =
-            FindFirstChangeNotificationW(above.c_str(), FALSE, FILE_NOTIFY_CHANGE_DIR_NAME);
-        if (folders != INVALID_HANDLE_VALUE)
-            handles_[count_++] = folders;
-    }
+    handle_ = FindFirstChangeNotificationW(folder_.c_str(), FALSE,
+                                           FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE |
+                                               FILE_NOTIFY_CHANGE_LAST_WRITE);
 }
 
 void FolderWatch::stop()
 {
-    for (DWORD i = 0; i < count_; ++i)
-        FindCloseChangeNotification(handles_[i]);
-    count_ = 0;
+    if (handle_ != INVALID_HANDLE_VALUE)
+        FindCloseChangeNotification(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
 }
 
-void FolderWatch::rearm(DWORD signalled)
+void FolderWatch::rearm()
 {
-    const bool folderSignalled = folderWatched_ && signalled == 0;
-    if (signalled >= count_ || !FindNextChangeNotification(handles_[signalled]) || !folderSignalled ||
-        !isFolder(folder_))
-        start(file_);
+    if (!FindNextChangeNotification(handle_) || !isFolder(folder_))
+        stop();
 }
 
 } // namespace veltrane::gui

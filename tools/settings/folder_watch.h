@@ -25,9 +25,7 @@ struct FileStamp {
 /// The file as it is now; not there, and maybe its folder neither.
 FileStamp stampOf(const std::filesystem::path &path);
 
-/// Change notifications on the folder a file really lies in (its files), and
-/// on the nearest folder above it that is there (its folders), so that the
-/// folder going away and coming back is seen at once too.
+/// A change notification on the folder a file really lies in.
 class FolderWatch {
   public:
     FolderWatch() = default;
@@ -35,24 +33,20 @@ class FolderWatch {
     FolderWatch &operator=(const FolderWatch &) = delete;
     ~FolderWatch() { stop(); }
 
-    /// Watches the folder file is really in (a link is followed, as the file
-    /// changes where it lies) and the nearest folder above it that is there.
+    /// Watches the folder file is really in: a link is followed, as the file
+    /// changes where it lies. Nothing when that folder is gone.
     void start(const std::filesystem::path &file);
     void stop();
-    /// After handle i was signalled: watches on, or watches again where the
-    /// folder went away or came back (a USB stick pulled, a share dropped,
-    /// leaves a handle signalled for good, which must not spin).
-    void rearm(DWORD signalled);
-    /// For MsgWaitForMultipleObjectsEx: count() handles from handles().
-    const HANDLE *handles() const { return handles_; }
-    DWORD count() const { return count_; }
+    /// After a signal: a folder that went away (a USB stick pulled, a share
+    /// dropped) leaves a handle signalled for good, so the watch stops rather than spin.
+    void rearm();
+    bool active() const { return handle_ != INVALID_HANDLE_VALUE; }
+    /// For MsgWaitForMultipleObjectsEx; INVALID_HANDLE_VALUE when not active.
+    HANDLE *handle() { return &handle_; }
 
   private:
-    std::filesystem::path file_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
     std::filesystem::path folder_; ///< where the file really lies, links followed
-    HANDLE handles_[2] = {};       ///< the folder's files when it is there, then the folders above
-    DWORD count_ = 0;
-    bool folderWatched_ = false; ///< handles_[0] is the folder's own
 };
 
 } // namespace veltrane::gui

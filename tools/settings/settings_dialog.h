@@ -68,8 +68,9 @@ void refresh();
 // window_questions.cpp
 /// A box with buttons; the file is looked at again once it is gone.
 int ask(const std::wstring &text, UINT buttons);
-/// Changes here not saved yet, and the file changed on disk: true to load the file as it is now.
-bool askLoadChangedFile();
+enum class ChangeChoice { LoadTheirs, KeepBoth, KeepMine };
+/// Changes here not saved yet, and the file changed on disk: which of the two stays, or both.
+ChangeChoice askAboutChange();
 /// Save's questions, asked over the dialog.
 SaveQuestions saveQuestions();
 

@@ -439,4 +439,26 @@ std::string notShownNote(const std::string &shown)
     return std::string("Explorer cannot show ").append(shown).append(" because it is gone from disk.");
 }
 
+std::string differingSettingsText(const std::vector<std::string> &keys)
+{
+    if (keys.empty())
+        return "Every setting is the same in both; only other lines of the file differ.";
+    std::vector<std::string> names;
+    for (const std::string &key : keys)
+        names.push_back(rowName(key));
+    return capitalised(listed(names)) + (keys.size() == 1 ? " differs" : " differ") +
+           " between this window and the file on disk.";
+}
+
+std::string keptBothNote()
+{
+    return "Kept both: the changes made here are made again on the file as it is now.";
+}
+
+std::string keepBothFailedNote(const std::string &reason)
+{
+    return std::string("Kept the changes made here, as they could not be made again on the file as it is now. ")
+        .append(sentence(reason));
+}
+
 } // namespace veltrane

@@ -98,6 +98,14 @@ std::string folderGoneStatus();
 /// Why Show in Explorer shows nothing: what it would show is gone from disk.
 std::string notShownNote(const std::string &shown);
 
+/// For the question about a file changed on disk: the settings (INI keys)
+/// whose values differ between the window and the file, by the window's names.
+std::string differingSettingsText(const std::vector<std::string> &keys);
+
+/// What "keep both" did, or why the changes made here stayed as they were.
+std::string keptBothNote();
+std::string keepBothFailedNote(const std::string &reason);
+
 /// One sentence: what the module does with the file as it stands.
 std::string verdict(const SettingsModel &model);
 /// verdict, first saying so where Veltrane will not run in the game around

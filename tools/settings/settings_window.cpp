@@ -282,11 +282,17 @@ int runSettingsWindow(HINSTANCE instance, SettingsModel &model)
     ShowWindow(window.dialog, SW_SHOW);
     for (;;) {
         // Woken by a message or by a change in the file's folder.
-        const DWORD handles = window.watch.count();
-        const DWORD woken = MsgWaitForMultipleObjectsEx(handles, window.watch.handles(), INFINITE,
-                                                        QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (woken < WAIT_OBJECT_0 + handles) {
-            window.watch.rearm(woken - WAIT_OBJECT_0); // a look at the file follows either way
+        // With no folder to watch (gone, a USB stick pulled) or no file in
+        // it, a look once a second sees the folder go or come back, which
+        // no notification of the folder itself can be relied on to tell.
+        const DWORD handles = window.watch.active() ? 1 : 0;
+        const DWORD wait = handles && window.seen.exists ? INFINITE : 1000;
+        const DWORD woken = MsgWaitForMultipleObjectsEx(handles, window.watch.handle(), wait, QS_ALLINPUT,
+                                                        MWMO_INPUTAVAILABLE);
+        if (handles && woken == WAIT_OBJECT_0) {
+            window.watch.rearm(); // a look at the file follows either way
+            checkFile();
+        } else if (woken == WAIT_TIMEOUT) {
             checkFile();
         }
         MSG message;

@@ -1,5 +1,6 @@
 // How the settings window follows its file and the installation around it:
 // a change on disk loaded or asked about, a file gone, another file shown.
+#include "tools/settings/keep_both.h"
 #include "tools/settings/settings_dialog.h"
 #include "tools/settings/settings_open.h"
 #include "tools/settings/settings_window.h"
@@ -30,6 +31,21 @@ bool reload()
         return false;
     }
     load(std::move(fresh));
+    return true;
+}
+
+// The window's changes made again on the file as it is now, as
+// veltrane-check --set makes them; false, with the reason, when one cannot be.
+bool keepBothNow()
+{
+    SettingsModel onDisk;
+    std::string error;
+    if (!onDisk.load(window.model->path(), error) || !keepBoth(*window.model, onDisk, error)) {
+        window.note = widened(keepBothFailedNote(error));
+        return false;
+    }
+    window.note = widened(keptBothNote());
+    load(std::move(onDisk));
     return true;
 }
 
@@ -80,12 +96,12 @@ void checkFile()
 {
     if (window.asking || !window.dialog)
         return;
+    // The folder may be back (the stick put in again): follow it again.
+    if (!window.watch.active())
+        window.watch.start(window.model->path());
     const FileStamp now = stampOf(window.model->path());
     if (now == window.seen)
         return;
-    // The folder gone or back: watched where it now is.
-    if (now.folderExists != window.seen.folderExists)
-        window.watch.start(window.model->path());
     // The line beside Save says whether the file and its folder are there.
     const bool cameOrWent = now.exists != window.seen.exists || now.folderExists != window.seen.folderExists;
     window.seen = now;
@@ -101,12 +117,22 @@ void checkFile()
     } else if (!window.model->modified()) {
         if (reload())
             window.note = L"Loaded again: the file changed on disk.";
-    } else if (askLoadChangedFile()) {
-        if (reload())
-            window.note = L"Loaded again: the file changed on disk; the changes made here are gone.";
     } else {
-        window.keptOver = now;
-        window.note = L"Kept the changes made here; the file on disk differs.";
+        switch (askAboutChange()) {
+        case ChangeChoice::LoadTheirs:
+            if (reload())
+                window.note = L"Loaded again: the file changed on disk; the changes made here are gone.";
+            break;
+        case ChangeChoice::KeepBoth:
+            // What could not be made again stays as it is here, the note saying why.
+            if (!keepBothNow())
+                window.keptOver = now;
+            break;
+        case ChangeChoice::KeepMine:
+            window.keptOver = now;
+            window.note = L"Kept the changes made here; the file on disk differs.";
+            break;
+        }
     }
     refresh();
 }

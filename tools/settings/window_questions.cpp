@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/settings/elevated_save.h"
+#include "tools/settings/keep_both.h"
 #include "tools/settings/settings_dialog.h"
 #include "tools/settings/settings_window.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int LoadTheirs = 201;
 constexpr int KeepMine = 202;
+constexpr int KeepBoth = 203;
 constexpr int AsAdministrator = 301;
 
 std::wstring fileName()
@@ -72,14 +74,27 @@ int ask(const std::wstring &text, UINT buttons)
     return answer;
 }
 
-bool askLoadChangedFile()
+ChangeChoice askAboutChange()
 {
-    return askChoice(L"The file has changed on disk",
-                     fileName() + L" has changed on disk, by another program or by hand, and this window has "
-                                  L"changes that are not saved yet.",
-                     {{LoadTheirs, L"&Load the file as it is now\nThe changes made here are lost"},
-                      {KeepMine, L"&Keep the changes made here\nSave then asks before it replaces the file"}},
-                     KeepMine, false) == LoadTheirs;
+    // What differs, as the file is now: the player chooses knowing which rows are at stake.
+    SettingsModel onDisk;
+    std::string error;
+    const std::wstring differ =
+        onDisk.load(window.model->path(), error)
+            ? L" " + widened(differingSettingsText(settingsThatDiffer(*window.model, onDisk)))
+            : L"";
+    const int choice = askChoice(
+        L"The file has changed on disk",
+        fileName() + L" has changed on disk, by another program or by hand, and this window has changes that are "
+                     L"not saved yet." +
+            differ,
+        {{KeepBoth, L"&Keep both\nThe changes made here are made again on the file as it is now"},
+         {LoadTheirs, L"&Load the file as it is now\nThe changes made here are lost"},
+         {KeepMine, L"Keep &only the changes made here\nSave then asks before it replaces the file"}},
+        KeepMine, false);
+    return choice == LoadTheirs ? ChangeChoice::LoadTheirs
+           : choice == KeepBoth ? ChangeChoice::KeepBoth
+                                : ChangeChoice::KeepMine;
 }
 
 SaveQuestions saveQuestions()
