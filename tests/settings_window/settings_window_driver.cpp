@@ -220,6 +220,13 @@ class Session {
     }
     // Posted, not sent: a click that opens a box would otherwise wait for it.
     void click(int id) const { PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+    // A click on a text, which has no BM_CLICK: the mouse's own messages.
+    void clickText(int id) const
+    {
+        HWND text = GetDlgItem(dialog, id);
+        PostMessageW(text, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        PostMessageW(text, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    }
     // The focus moved by the dialog manager, as Tab would move it.
     void focus(int id) const
     {
@@ -544,6 +551,22 @@ void editAndSave(const fs::path &program, const fs::path &fixtures, const fs::pa
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F9 (120)"), "rain takes F9: " + window.text(IDC_HOTKEY_TEXT));
     window.changeHotkey(Drift, VK_ESCAPE);
     check(window.shows(IDC_HOTKEY_TEXT + Drift, "K (75)"), "Esc keeps the drift key");
+    // The whole row starts the wait, its name or its key, as players click where they read.
+    window.clickText(IDC_HOTKEY_LABEL + Drift);
+    check(window.shows(IDC_HOTKEY_TEXT + Drift, "press a key (Esc: keep)"), "a click on a row's name waits");
+    check(window.focused() == IDC_HOTKEY_CHANGE + Drift, "the row's Change has the focus while it waits");
+    window.pressKey(IDC_HOTKEY_CHANGE + Drift, VK_ESCAPE);
+    check(window.shows(IDC_HOTKEY_TEXT + Drift, "K (75)"),
+          "Esc keeps the drift key after a click on its name");
+    window.clickText(IDC_HOTKEY_TEXT + Rain);
+    check(window.shows(IDC_HOTKEY_TEXT + Rain, "press a key (Esc: keep)"), "a click on a row's key waits");
+    window.pressKey(IDC_HOTKEY_CHANGE + Rain, VK_F8);
+    check(window.shows(IDC_HOTKEY_TEXT + Rain, "F8 (119)"),
+          "rain takes F8: " + window.text(IDC_HOTKEY_TEXT + Rain));
+    window.clickText(IDC_HOTKEY_LABEL + Rain);
+    window.pressKey(IDC_HOTKEY_CHANGE + Rain, VK_F9);
+    check(window.shows(IDC_HOTKEY_TEXT + Rain, "F9 (120)"),
+          "and F9 again: " + window.text(IDC_HOTKEY_TEXT + Rain));
 
     // Two hotkeys on one key, marked at once on both rows.
     window.changeHotkey(Fog, VK_F9);
@@ -714,8 +737,26 @@ void reloads(const fs::path &program, const fs::path &fixtures, const fs::path &
           }),
           "Notepad opens the file: " + narrow(notepadTitle));
     PostMessageW(notepad, WM_CLOSE, 0, 0);
+
+    // Keep both: the change made here made again on the file as the other
+    // program left it, the question naming what differs; Save then asks nothing.
+    window.click(IDC_SWITCH + SkipNIS);
+    check(waitFor([&] { return window.unsaved(); }), "a change not saved yet, again");
+    std::ofstream(ini, std::ios::binary) << "[KeysConfig]\r\nRainModeKey = 122 ; theirs\r\n";
+    const std::wstring both = window.answerBox(203, true);
+    check(both.find(L"differ between this window and the file on disk") != std::wstring::npos,
+          "the question names the settings that differ: " + narrow(both));
+    check(window.shows(IDC_HOTKEY_TEXT + Rain, "F11 (122)"), "kept both: the other program's key");
+    check(window.checked(IDC_SWITCH + SkipNIS) && window.unsaved(), "and the change made here, not saved yet");
+    check(window.text(IDC_STATUS).rfind("Kept both", 0) == 0, "kept both: " + window.text(IDC_STATUS));
+    window.click(IDOK);
+    check(waitFor([&] { return window.saved(); }), "Save asks nothing: " + window.text(IDC_STATUS));
+    const std::string merged = fileBytes(ini);
+    check(merged.rfind("[KeysConfig]\r\nRainModeKey = 122 ; theirs\r\n", 0) == 0 &&
+              merged.find("SkipNIS = 1") != std::string::npos,
+          "both changes are in the file: " + merged);
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);
-    check(window.endsWith(0), "closing a file just loaded asks nothing");
+    check(window.endsWith(0), "closing a file just saved asks nothing");
 }
 
 // On whatever display the script made: the set-up read back, then the
@@ -907,13 +948,59 @@ void folderGone(const fs::path &program, const fs::path &fixtures, const fs::pat
         return;
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the file as it was");
     check(removeAll(ini.parent_path()), "the folder is taken away");
-    check(waitFor([&] { return window.text(IDC_STATUS).find("gone from disk") != std::string::npos; }),
-          "a folder gone says the file is gone: " + window.text(IDC_STATUS));
+    // Seen at once, with no switch away and back: the line beside Save says
+    // what Save can do, which is nothing until the folder is back.
+    const auto statusSays = [&](const std::string &part) {
+        return waitFor([&] { return window.text(IDC_STATUS).find(part) != std::string::npos; });
+    };
+    check(statusSays("Save cannot write the file until the folder is back."),
+          "a folder gone is said at once: " + window.text(IDC_STATUS));
+    fs::create_directories(ini.parent_path());
+    check(statusSays("The file is gone from disk, so Veltrane uses every default; Save writes it again."),
+          "the folder back without the file is seen at once: " + window.text(IDC_STATUS));
+    startCopy(fixtures, ini.parent_path());
+    check(waitFor([&] { return window.text(IDC_STATUS).find("gone from disk") == std::string::npos; }),
+          "the file back is loaded at once: " + window.text(IDC_STATUS));
+    check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the file as it is back");
+    check(removeAll(ini.parent_path()), "the folder is taken away again");
+    check(statusSays("Save cannot write the file until the folder is back."),
+          "a folder gone again is said at once: " + window.text(IDC_STATUS));
+    window.click(IDC_SHOW_IN_FOLDER);
+    check(statusSays("because it is gone from disk."),
+          "Show in Explorer says why it shows nothing: " + window.text(IDC_STATUS));
     window.click(IDC_SWITCH + SkipNIS);
     check(waitFor([&] { return window.checked(IDC_SWITCH + SkipNIS); }), "the window still answers");
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);
     window.answerBox(IDNO);
     check(window.endsWith(0), "the window closes");
+}
+
+// Wine's override for the loader set in the registry while the window is
+// open (by winecfg, say): seen when the player comes back to the window.
+void overrideMeanwhile(const fs::path &program, const fs::path &fixtures)
+{
+    const fs::path game = L"C:\\Games\\Override";
+    const fs::path ini = startCopy(fixtures, game / L"scripts");
+    makeGame(game);
+    writeFile(game / L"scripts" / L"Veltrane.asi", veltrane::test::makePe({0x14C, true, 0x1000, "Veltrane", "", 0}));
+    Session window(program, ini);
+    if (!window.opened("in a game Wine gives no loader"))
+        return;
+    // Without the override no file can tell whether Wine gives the game the loader.
+    const auto unsure = [&] { return window.text(IDC_INSTALLATION).find("if Wine uses the loader") != std::string::npos; };
+    check(unsure(), "without the override Wine may not give the loader: " + window.text(IDC_INSTALLATION));
+    {
+        const LoaderFirst override;
+        PostMessageW(window.dialog, WM_ACTIVATE, WA_ACTIVE, 0);
+        check(waitFor([&] { return window.text(IDC_INSTALLATION).rfind("Veltrane will load in this game: ", 0) == 0; }),
+              "the override set meanwhile is seen on activation: " + window.text(IDC_INSTALLATION));
+    }
+    PostMessageW(window.dialog, WM_ACTIVATE, WA_ACTIVE, 0);
+    check(waitFor(unsure), "and its removal: " + window.text(IDC_INSTALLATION));
+    PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+    check(window.endsWith(0), "the window closes");
+    std::error_code ignored;
+    fs::remove_all(game, ignored);
 }
 
 // A game under Program Files whose file has a VirtualStore copy: the status
@@ -1044,6 +1131,7 @@ int main(int argc, char **argv)
         scene("keys as pressed", [&] { keysAsPressed(program, fixtures, work); });
         scene("the VirtualStore copy", [&] { virtualStoreCopy(program, fixtures); });
         scene("the folder gone", [&] { folderGone(program, fixtures, work); });
+        scene("an override meanwhile", [&] { overrideMeanwhile(program, fixtures); });
         scene("two copies", [&] { twoCopies(program, fixtures, work); });
     }
     std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);

@@ -325,6 +325,19 @@ TEST(InstallationText, ListsEachFindingAndPicksTheFileToShow)
               "Worth knowing: a copy without its Veltrane.ini.\r\n    w\r\n    Found: E.\r\n"
               "    Fix: F.\r\n");
     EXPECT_EQ(fileToShow(twice, "game/scripts/Veltrane.ini"), "game/scripts/Veltrane.asi");
+
+    // No loader: its fix asks for one in the game folder, which is what is shown, not scripts\.
+    Installation noLoader;
+    noLoader.state = InstallState::WillNotLoad;
+    noLoader.gameFolder = "game";
+    noLoader.copies.push_back(
+        {"game/scripts/Veltrane.asi", "scripts\\Veltrane.asi", {}, true, "", "game/scripts/Veltrane.ini", true});
+    noLoader.findings.push_back({InstallSeverity::WillNotLoad, "No ASI loader", "w", "e", "f", {}});
+    noLoader.findings.push_back({InstallSeverity::Note, "A note on a file", "w", "e", "f", "game/scripts/x.asi"});
+    EXPECT_EQ(fileToShow(noLoader, "game/scripts/Veltrane.ini"), "game");
+    // With its first finding about a file, that file.
+    std::swap(noLoader.findings.front(), noLoader.findings.back());
+    EXPECT_EQ(fileToShow(noLoader, "game/scripts/Veltrane.ini"), "game/scripts/x.asi");
 }
 
 // Files that give every kind of finding the window and the check list, and

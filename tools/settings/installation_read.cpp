@@ -2,6 +2,10 @@
 
 #include <memory>
 
+#include "config/supported_host.h"
+#include "tools/install/install_files.h"
+#include "tools/system/tool_platform.h"
+
 namespace veltrane::gui {
 namespace {
 
@@ -14,14 +18,30 @@ struct Job {
     std::unique_ptr<InstallationRead> read;
 };
 
+// What the installation was read from, Wine's say included: the registry's
+// override for the game's loader is set while the window is open (by
+// winecfg, or a script), and lies in no file the installation lists.
+std::string stampOf(const Installation &installation, const WineFacts &wine)
+{
+    std::string stamp = installationStamp(installation);
+    if (wine.underWine && wine.registry && !installation.loader.empty()) {
+        const std::string exe = installation.exe.empty() ? std::string(SupportedExeName)
+                                                         : tool::displayPath(installation.exe.filename());
+        const std::string loader = lowerCase(tool::displayPath(installation.loader.stem()));
+        stamp.append("override ").append(wine.registry(exe, loader).value_or("none")).append("\n");
+    }
+    return stamp;
+}
+
 DWORD WINAPI readOnItsOwn(void *parameter)
 {
     const std::unique_ptr<Job> job(static_cast<Job *>(parameter));
     InstallationRead &read = *job->read;
-    read.changed = read.file != job->lastFile || installationStamp(job->last) != job->lastStamp;
+    const WineFacts wine = systemWine();
+    read.changed = read.file != job->lastFile || stampOf(job->last, wine) != job->lastStamp;
     if (read.changed) {
-        read.installation = readInstallation(read.file, read.file, systemWine());
-        read.stamp = installationStamp(read.installation);
+        read.installation = readInstallation(read.file, read.file, wine);
+        read.stamp = stampOf(read.installation, wine);
     }
     // A window closed meanwhile takes no message: the read is dropped here.
     if (PostMessageW(job->window, job->message, 0, reinterpret_cast<LPARAM>(job->read.get())))

@@ -17,7 +17,7 @@ struct InstallationRead {
     std::filesystem::path file; ///< the file it was read for
     bool changed = false;       ///< false: what it was read from is as it was, nothing new
     Installation installation;  ///< when changed
-    std::string stamp;          ///< installationStamp of it, when changed
+    std::string stamp;          ///< installationStamp of it, with Wine's override, when changed
 };
 
 /// Starts reading the installation around file on its own thread, unless

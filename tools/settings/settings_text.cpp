@@ -366,6 +366,11 @@ std::string installationText(const Installation &installation)
 
 std::filesystem::path fileToShow(const Installation &installation, const std::filesystem::path &ini)
 {
+    // A fix with no file of its own (no loader: put one into the game
+    // folder) speaks of the game folder, not of a copy in scripts\.
+    if (installation.state == InstallState::WillNotLoad && !installation.gameFolder.empty() &&
+        !installation.findings.empty() && installation.findings.front().file.empty())
+        return installation.gameFolder;
     for (const InstallFinding &finding : installation.findings)
         if (!finding.file.empty())
             return finding.file;
@@ -455,6 +460,38 @@ std::string statusVerdict(const SettingsModel &model, const Installation *instal
     }
     // Before the installation is known, nothing is said of whether Veltrane reads the file.
     return installation ? verdict(model, *installation) : verdict(model);
+}
+
+std::string folderGoneStatus()
+{
+    return "The file and its folder are gone from disk, so Save cannot write the file until the folder is back.";
+}
+
+std::string notShownNote(const std::string &shown)
+{
+    return std::string("Explorer cannot show ").append(shown).append(" because it is gone from disk.");
+}
+
+std::string differingSettingsText(const std::vector<std::string> &keys)
+{
+    if (keys.empty())
+        return "Every setting is the same in both; only other lines of the file differ.";
+    std::vector<std::string> names;
+    for (const std::string &key : keys)
+        names.push_back(rowName(key));
+    return capitalised(listed(names)) + (keys.size() == 1 ? " differs" : " differ") +
+           " between this window and the file on disk.";
+}
+
+std::string keptBothNote()
+{
+    return "Kept both: the changes made here are made again on the file as it is now.";
+}
+
+std::string keepBothFailedNote(const std::string &reason)
+{
+    return std::string("Kept the changes made here, as they could not be made again on the file as it is now. ")
+        .append(sentence(reason));
 }
 
 } // namespace veltrane

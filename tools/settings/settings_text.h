@@ -87,15 +87,30 @@ std::string sentence(std::string reason);
 /// when there is no game around the file. CR LF line ends.
 std::string installationText(const Installation &installation);
 
-/// The file the window's "Show in Explorer" selects: the one the first
-/// finding is about, else the copy of Veltrane that reads the file, else
-/// the file itself.
+/// The file the window's "Show in Explorer" selects: the game folder
+/// itself where Veltrane will not load and the first finding is about no
+/// file (the loader to put there), the file a finding is about, else the
+/// copy of Veltrane that reads the file, else the file itself.
 std::filesystem::path fileToShow(const Installation &installation, const std::filesystem::path &ini);
 
 /// The whole list below the controls: the installation's findings (none
 /// while it is not known), then the file's; never a line that all is well
 /// beneath one that says otherwise.
 std::string findingsList(const SettingsModel &model, const Installation *installation, std::size_t columns = 0);
+
+/// The line beside Save while the file's folder is gone from disk, which Save cannot write into.
+std::string folderGoneStatus();
+
+/// Why Show in Explorer shows nothing: what it would show is gone from disk.
+std::string notShownNote(const std::string &shown);
+
+/// For the question about a file changed on disk: the settings (INI keys)
+/// whose values differ between the window and the file, by the window's names.
+std::string differingSettingsText(const std::vector<std::string> &keys);
+
+/// What "keep both" did, or why the changes made here stayed as they were.
+std::string keptBothNote();
+std::string keepBothFailedNote(const std::string &reason);
 
 /// One sentence: what the module does with the file as it stands.
 std::string verdict(const SettingsModel &model);

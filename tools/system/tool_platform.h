@@ -273,7 +273,8 @@ std::optional<std::string> environmentVariable(const char *name);
 std::optional<std::string> wineRegistryOverride(const std::string &exeName, const std::string &dll);
 
 /// Opens the folder of file in the system's file browser with file
-/// selected. False when it cannot (and always where there is none).
+/// selected; a folder is opened itself. False when it cannot (and always
+/// where there is none).
 bool showInFolder(const std::filesystem::path &file);
 
 /// Writes the program's UTF-8 output: as wide text to a console (which

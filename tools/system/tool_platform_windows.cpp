@@ -899,7 +899,10 @@ bool showInFolder(const std::filesystem::path &file)
     // Explorer's own switch selects the file in its folder's window. By its
     // full path, as Notepad is: a bare name is looked for in the current folder
     // too, which may be the player's Downloads.
-    const std::wstring parameters = L"/select,\"" + file.native() + L"\"";
+    // A folder is opened, its files in view, rather than selected in the one above.
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    const bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    const std::wstring parameters = (isFolder ? L"\"" : L"/select,\"") + file.native() + L"\"";
     wchar_t folder[MAX_PATH] = {};
     const UINT length = GetWindowsDirectoryW(folder, MAX_PATH);
     const std::wstring explorer =

@@ -1,0 +1,48 @@
+#include "tools/settings/folder_watch.h"
+
+#include "tools/system/tool_platform.h"
+
+namespace veltrane::gui {
+
+namespace {
+
+bool isFolder(const std::filesystem::path &path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+} // namespace
+
+FileStamp stampOf(const std::filesystem::path &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return {false, isFolder(path.parent_path())};
+    return {true, true, (ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow, data.ftLastWriteTime};
+}
+
+void FolderWatch::start(const std::filesystem::path &file)
+{
+    stop();
+    const tool::PathTarget named = tool::examinePath(file);
+    folder_ = (named.kind == tool::PathTarget::Kind::File ? named.file : file).parent_path();
+    handle_ = FindFirstChangeNotificationW(folder_.c_str(), FALSE,
+                                           FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE |
+                                               FILE_NOTIFY_CHANGE_LAST_WRITE);
+}
+
+void FolderWatch::stop()
+{
+    if (handle_ != INVALID_HANDLE_VALUE)
+        FindCloseChangeNotification(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+}
+
+void FolderWatch::rearm()
+{
+    if (!FindNextChangeNotification(handle_) || !isFolder(folder_))
+        stop();
+}
+
+} // namespace veltrane::gui
