@@ -96,14 +96,10 @@ void checkFile()
 {
     if (window.asking || !window.dialog)
         return;
-    const FileStamp now = stampOf(window.model->path());
-    // While the file is gone its folder is not held open by a watch (a folder
-    // being deleted goes only once the last handle on it is closed); the
-    // loop looks once a second instead. The file back, it is followed again.
-    if (!now.exists)
-        window.watch.stop();
-    else if (!window.watch.active())
+    // The folder may be back (the stick put in again): follow it again.
+    if (!window.watch.active())
         window.watch.start(window.model->path());
+    const FileStamp now = stampOf(window.model->path());
     if (now == window.seen)
         return;
     // The line beside Save says whether the file and its folder are there.
