@@ -8,7 +8,8 @@ namespace {
 
 constexpr std::size_t UserRegBytes = 32u << 20;
 
-// A DLL's name as Wine compares it: lower case, without ".dll".
+} // namespace
+
 std::string overrideName(std::string name)
 {
     name = lowerCase(trimmedText(name));
@@ -18,8 +19,6 @@ std::string overrideName(std::string name)
         name.resize(name.size() - 4);
     return name;
 }
-
-} // namespace
 
 WineFacts systemWine()
 {

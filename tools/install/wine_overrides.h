@@ -35,6 +35,10 @@ bool wineGivesTheLoader(const WineFacts &wine, const std::filesystem::path &game
                         const std::string &loaderName, const std::filesystem::path &loader,
                         std::vector<InstallFinding> &findings);
 
+/// A DLL's name as Wine compares overrides: trimmed, lower case, without a
+/// leading '*' or ".dll".
+std::string overrideName(std::string name);
+
 /// True when the value of a Wine DLL override loads the DLL of the game
 /// folder before Wine's own ("native,builtin", "n,b", "native").
 bool loadsNativeFirst(const std::string &value);

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "tools/install/install_files.h"
+#include "tools/install/wine_overrides.h"
 #include "tools/system/tool_platform.h"
 
 namespace veltrane {
@@ -228,12 +229,7 @@ std::string valueName(const std::string &line)
     const std::size_t equals = trimmed.find("\"=\"");
     if (trimmed.size() < 5 || trimmed[0] != '"' || equals == std::string::npos)
         return {};
-    std::string name = lowerCase(trimmed.substr(1, equals - 1));
-    if (!name.empty() && name[0] == '*')
-        name.erase(0, 1);
-    if (endsWith(name, ".dll"))
-        name.resize(name.size() - 4);
-    return name;
+    return overrideName(trimmed.substr(1, equals - 1));
 }
 
 } // namespace
@@ -242,7 +238,7 @@ std::string withNativeOverride(const std::string &userReg, const std::string &ex
 {
     const std::string perExe = "[software\\\\wine\\\\appdefaults\\\\" + lowerCase(exe) + "\\\\dlloverrides]";
     const std::string global = "[software\\\\wine\\\\dlloverrides]";
-    const std::string name = lowerCase(dll);
+    const std::string name = overrideName(dll);
     const std::string newline = userReg.find("\r\n") != std::string::npos ? "\r\n" : "\n";
     const std::string value = "\"" + dll + "\"=\"native,builtin\"";
     // Where each section's lines end, and the line naming dll in it.
