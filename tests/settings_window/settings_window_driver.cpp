@@ -1098,6 +1098,136 @@ void twoCopies(const fs::path &program, const fs::path &fixtures, const fs::path
           "both copies are where they were");
 }
 
+// Every file below folder, by its path inside it, with its bytes; a folder
+// by its name alone.
+std::vector<std::pair<std::string, std::string>> folderBytes(const fs::path &folder)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto &entry : fs::recursive_directory_iterator(folder))
+        entries.emplace_back(entry.path().lexically_relative(folder).string(),
+                             entry.is_directory() ? "(folder)" : fileBytes(entry.path()));
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+bool repairOffered(const Session &window, const std::string &caption)
+{
+    return waitFor([&] {
+        return IsWindowVisible(GetDlgItem(window.dialog, IDC_REPAIR)) && window.text(IDC_REPAIR) == caption;
+    });
+}
+
+// Veltrane.asi and the file edited left in update\, where the loader's 2016
+// build never looks, and no scripts\ folder: Put it right makes it and moves
+// both there (no step of it goes to the Recycle Bin, which aborts moves under
+// Wine), the window follows its file and says on every line that Veltrane
+// now loads; Undo gives the folder back byte for byte and the old verdict.
+// A game already right offers no repair.
+void repairAndUndo(const fs::path &program, const fs::path &fixtures)
+{
+    using veltrane::test::makePe;
+    const std::string module = makePe({0x14C, true, 0x1000, "Veltrane", "", 0});
+    const std::string loader = makePe(
+        {0x14C, true, 0x1000, "", std::string("x86 ASI Loader") + '\0' + "This library isn't supported.", 0});
+    const LoaderFirst override;
+    {
+        const fs::path fine = L"C:\\Games\\Fine";
+        makeGame(fine);
+        writeFile(fine / L"dinput8.dll", loader);
+        writeFile(fine / L"scripts" / L"Veltrane.asi", module);
+        Session window(program, startCopy(fixtures, fine / L"scripts"));
+        if (window.opened("in a game that is right")) {
+            check(window.text(IDC_INSTALLATION).rfind("Veltrane will load in this game: ", 0) == 0,
+                  "the game is right: " + window.text(IDC_INSTALLATION));
+            check(!IsWindowVisible(GetDlgItem(window.dialog, IDC_REPAIR)),
+                  "no repair is offered where all is right");
+            PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+            check(window.endsWith(0), "the window closes");
+        }
+        std::error_code ignored;
+        fs::remove_all(fine, ignored);
+    }
+    const fs::path game = L"C:\\Games\\Update";
+    makeGame(game);
+    writeFile(game / L"dinput8.dll", loader);
+    writeFile(game / L"update" / L"Veltrane.asi", module);
+    const fs::path ini = startCopy(fixtures, game / L"update");
+    const auto before = folderBytes(game);
+    Session window(program, ini);
+    if (!window.opened("in a game whose copy lies in update\\"))
+        return;
+    const std::string brokenLine = window.text(IDC_INSTALLATION), brokenFindings = window.text(IDC_FINDINGS),
+                      brokenPath = window.text(IDC_PATH);
+    check(brokenLine.rfind("Veltrane will not load in this game: ", 0) == 0,
+          "the copy is not loaded: " + brokenLine);
+    check(repairOffered(window, "Put it righ&t"), "Put it right is offered: " + window.text(IDC_REPAIR));
+
+    // Changes not saved yet are saved first, then the question; No changes nothing.
+    window.click(IDC_SWITCH + SkipNIS);
+    check(waitFor([&] { return window.unsaved(); }), "a switch ticked is not saved yet");
+    window.click(IDC_REPAIR);
+    const std::wstring saveFirst = window.answerBox(IDOK);
+    check(saveFirst.find(L"Save them first?") != std::wstring::npos,
+          "asked to save first: " + narrow(saveFirst));
+    const std::wstring declined = window.answerBox(IDNO);
+    check(declined.find(L"Put the installation in") != std::wstring::npos,
+          "then asked to repair: " + narrow(declined));
+    check(waitFor([&] {
+              return window.saved() && window.text(IDC_STATUS).rfind("Nothing was changed.", 0) == 0;
+          }),
+          "saved, and nothing else changed: " + window.text(IDC_STATUS));
+    const auto saved = folderBytes(game);
+    const std::string savedIni = fileBytes(ini);
+    const auto names = [](const std::vector<std::pair<std::string, std::string>> &entries) {
+        std::vector<std::string> only;
+        for (const auto &entry : entries)
+            only.push_back(entry.first);
+        return only;
+    };
+    check(names(saved) == names(before) && savedIni != fileBytes(fixtures / "start.ini"),
+          "the change was saved where it was, and no file moved when the repair was declined");
+
+    window.click(IDC_REPAIR);
+    const std::wstring question = window.answerBox(IDYES);
+    for (const wchar_t *said :
+         {L"1. ", L"2. ", L"3. ", L"scripts", L"update\\Veltrane.asi", L"only Veltrane's own files"})
+        check(question.find(said) != std::wstring::npos,
+              "the question says " + narrow(said) + ": " + narrow(question));
+    check(repairOffered(window, "U&ndo"), "Undo is offered after the repair: " + window.text(IDC_REPAIR));
+    check(fs::exists(game / L"scripts" / L"Veltrane.asi") &&
+              fs::exists(game / L"scripts" / L"Veltrane.ini") &&
+              !fs::exists(game / L"update" / L"Veltrane.asi") &&
+              !fs::exists(game / L"update" / L"Veltrane.ini"),
+          "both files moved into scripts\\");
+    check(fileBytes(game / L"scripts" / L"Veltrane.ini") == savedIni, "the file moved keeps the bytes saved");
+    const std::string path = window.text(IDC_PATH);
+    check(path.size() > 21 && path.substr(path.size() - 21) == "scripts\\Veltrane.ini",
+          "the window follows its file: " + path);
+    const std::string line = window.text(IDC_INSTALLATION);
+    check(line.rfind("Veltrane will load in this game: ", 0) == 0 &&
+              line.find("this file read by scripts\\Veltrane.asi") != std::string::npos,
+          "the installation line says it loads once, reading this file: " + line);
+    check(window.text(IDC_FINDINGS) != brokenFindings,
+          "the findings are read again: " + window.text(IDC_FINDINGS));
+    check(window.text(IDC_STATUS).rfind("Put right: 3 steps made.", 0) == 0 &&
+              window.text(IDC_STATUS).find("will not load") == std::string::npos,
+          "the status line: " + window.text(IDC_STATUS));
+
+    window.click(IDC_REPAIR);
+    check(repairOffered(window, "Put it righ&t"),
+          "Put it right is offered again after Undo: " + window.text(IDC_REPAIR));
+    check(folderBytes(game) == saved, "Undo gives the folder back byte for byte");
+    check(window.text(IDC_PATH) == brokenPath, "the window follows its file back: " + window.text(IDC_PATH));
+    check(window.shows(IDC_INSTALLATION, brokenLine),
+          "the old verdict is back: " + window.text(IDC_INSTALLATION));
+    check(window.text(IDC_FINDINGS) == brokenFindings,
+          "the old findings are back: " + window.text(IDC_FINDINGS));
+    PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+    check(window.endsWith(0), "the window closes");
+    std::error_code ignored;
+    fs::remove_all(game, ignored);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -1130,6 +1260,7 @@ int main(int argc, char **argv)
         scene("the folder gone", [&] { folderGone(program, fixtures, work); });
         scene("an override meanwhile", [&] { overrideMeanwhile(program, fixtures); });
         scene("two copies", [&] { twoCopies(program, fixtures, work); });
+        scene("put it right and undo", [&] { repairAndUndo(program, fixtures); });
     }
     std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);
     return failures ? 1 : 0;

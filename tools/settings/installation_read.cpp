@@ -18,10 +18,28 @@ struct Job {
     std::unique_ptr<InstallationRead> read;
 };
 
+DWORD WINAPI readOnItsOwn(void *parameter)
+{
+    const std::unique_ptr<Job> job(static_cast<Job *>(parameter));
+    InstallationRead &read = *job->read;
+    const WineFacts wine = systemWine();
+    read.changed = read.file != job->lastFile || installationReadStamp(job->last, wine) != job->lastStamp;
+    if (read.changed) {
+        read.installation = readInstallation(read.file, read.file, wine);
+        read.stamp = installationReadStamp(read.installation, wine);
+    }
+    // A window closed meanwhile takes no message: the read is dropped here.
+    if (PostMessageW(job->window, job->message, 0, reinterpret_cast<LPARAM>(job->read.get())))
+        job->read.release();
+    return 0;
+}
+
+} // namespace
+
 // What the installation was read from, Wine's say included: the registry's
 // override for the game's loader is set while the window is open (by
 // winecfg, or a script), and lies in no file the installation lists.
-std::string stampOf(const Installation &installation, const WineFacts &wine)
+std::string installationReadStamp(const Installation &installation, const WineFacts &wine)
 {
     std::string stamp = installationStamp(installation);
     if (wine.underWine && wine.registry && !installation.loader.empty()) {
@@ -32,24 +50,6 @@ std::string stampOf(const Installation &installation, const WineFacts &wine)
     }
     return stamp;
 }
-
-DWORD WINAPI readOnItsOwn(void *parameter)
-{
-    const std::unique_ptr<Job> job(static_cast<Job *>(parameter));
-    InstallationRead &read = *job->read;
-    const WineFacts wine = systemWine();
-    read.changed = read.file != job->lastFile || stampOf(job->last, wine) != job->lastStamp;
-    if (read.changed) {
-        read.installation = readInstallation(read.file, read.file, wine);
-        read.stamp = stampOf(read.installation, wine);
-    }
-    // A window closed meanwhile takes no message: the read is dropped here.
-    if (PostMessageW(job->window, job->message, 0, reinterpret_cast<LPARAM>(job->read.get())))
-        job->read.release();
-    return 0;
-}
-
-} // namespace
 
 bool startInstallationRead(HWND window, UINT message, const std::filesystem::path &file,
                            const Installation &last, const std::filesystem::path &lastFile,

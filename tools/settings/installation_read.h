@@ -20,6 +20,10 @@ struct InstallationRead {
     std::string stamp;          ///< installationStamp of it, with Wine's override, when changed
 };
 
+/// What an installation was read from, with Wine's override for its loader:
+/// the same again means nothing there changed.
+std::string installationReadStamp(const Installation &installation, const WineFacts &wine);
+
 /// Starts reading the installation around file on its own thread, unless
 /// last (read for lastFile, with lastStamp) still holds, which the thread
 /// finds out by a look at the folders. Posts message to window when done.

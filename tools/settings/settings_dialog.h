@@ -12,6 +12,7 @@
 
 #include "tools/install/installation.h"
 #include "tools/model/settings_model.h"
+#include "tools/repair/repair_run.h"
 #include "tools/settings/folder_watch.h"
 #include "tools/settings/installation_read.h"
 #include "tools/settings/key_capture.h"
@@ -44,6 +45,9 @@ struct Window {
     std::string installationFrom;         ///< installationStamp when it was read
     bool readingInstallation = false;     ///< a read is on its way
     bool readInstallationAgain = false;   ///< asked for meanwhile: read again when it comes
+    RepairPlan plan;                      ///< the repair of the installation read, if it has steps
+    /// The last repair, while Undo can take it back: until the window closes or another repair.
+    std::optional<RepairRecord> undoable;
     std::size_t findingsColumns = 0;      ///< the width the findings were last broken for
     // The VirtualStore copy the game reads, offered when there is no fix.
     std::optional<std::filesystem::path> copy;
@@ -73,6 +77,10 @@ enum class ChangeChoice { LoadTheirs, KeepBoth, KeepMine };
 ChangeChoice askAboutChange();
 /// Save's questions, asked over the dialog.
 SaveQuestions saveQuestions();
+/// A yes-or-no question before the repair or its Undo; true for yes.
+bool askToRepair(const std::string &question);
+/// Tells how a repair or its Undo ended, when it did not go as asked.
+void tellRepairFailed(const std::string &note);
 
 // window_file.cpp
 /// Starts following the model's file, as it is on disk now.
@@ -83,8 +91,18 @@ void checkFile();
 void checkDisk();
 /// Shows another file in the window (its findings, or why it cannot be read).
 void showFile(const std::filesystem::path &path);
+/// Opens the window's file where a repair moved it; false, with the reason, when it cannot.
+bool followMovedFile(const std::filesystem::path &to, std::string &error);
+/// The installation around the window's file read now, on this thread, with its repair.
+void readInstallationNow();
+
+// window_repair.cpp
+/// Put it right, or Undo after it: asked, made, and the installation read again.
+void repairOrUndo();
 
 // settings_window.cpp
+/// Save, with its questions; true when the file on disk now holds what the window shows.
+bool save();
 /// A hotkey row no longer waits for its key.
 void endWait();
 

@@ -16,6 +16,7 @@
 #define IDC_MUSIC_GROUP 1008
 #define IDC_INSTALLATION 1009   ///< one sentence: whether Veltrane loads in this game
 #define IDC_SHOW_IN_FOLDER 1010 ///< Show in Explorer: the file in question, selected
+#define IDC_REPAIR 1011         ///< Put it right, or Undo after it: shown when there is a repair
 
 // Row i of the hotkeys: base + i, for i from 0 to 7.
 #define IDC_HOTKEY_LABEL 1100

@@ -12,7 +12,8 @@ namespace veltrane {
 
 // Mnemonics are unique across the window: the rows' letters here, and in
 // veltrane-settings.rc the music choices (L, Y, I), Open (O), Edit in
-// Notepad (P), Save (S), Close (E) and the one-click fix (U). A row's
+// Notepad (P), Save (S), Close (E), the one-click fix (U) and, in
+// repair_flow.cpp, the repair's Put it right (T) and Undo (N). A row's
 // letter goes to its Change, which Enter then presses.
 const std::array<SettingRow, 8> hotkeyRows{{
     {"RainModeKey", "&Rain on / off", "Rain"},

@@ -19,6 +19,19 @@ void endWait()
     window.capture.stop();
 }
 
+// True when the file on disk now holds what the window shows.
+bool save()
+{
+    const SaveResult result = saveAsked(*window.model, realFileSteps(), saveQuestions());
+    if (result.keptOverChange) // the player has just chosen the changes made here
+        window.seen = window.keptOver = stampOf(window.model->path());
+    if (result.saved)
+        window.seen = stampOf(window.model->path());
+    window.note = widened(result.note);
+    refresh();
+    return result.saved;
+}
+
 namespace {
 
 void showResult(bool done, const std::string &error)
@@ -31,19 +44,6 @@ void setValue(const std::string &key, std::int32_t value)
 {
     std::string error;
     showResult(window.model->set(key, value, error), error);
-}
-
-// True when the file on disk now holds what the window shows.
-bool save()
-{
-    const SaveResult result = saveAsked(*window.model, realFileSteps(), saveQuestions());
-    if (result.keptOverChange) // the player has just chosen the changes made here
-        window.seen = window.keptOver = stampOf(window.model->path());
-    if (result.saved)
-        window.seen = stampOf(window.model->path());
-    window.note = widened(result.note);
-    refresh();
-    return result.saved;
 }
 
 // True when the window may let go of the model: saved, dropped or unchanged.
@@ -123,6 +123,8 @@ void command(int id)
     } else if (id == IDC_FIX && window.copy) {
         if (mayLeave())
             showFile(*window.copy);
+    } else if (id == IDC_REPAIR) {
+        repairOrUndo();
     } else if (id == IDC_EDIT_FILE) {
         editInNotepad();
     } else if (id == IDOK) {

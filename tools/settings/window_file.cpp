@@ -74,14 +74,17 @@ void followInstallation()
                               window.installationOf, window.installationFrom);
 }
 
-// What the thread read: taken where it is still the window's file.
+// What the thread read: taken where it is still the window's file, and
+// nothing was read since that it would undo (a repair's own read, made
+// meanwhile: the read asked for then follows).
 void installationRead(std::unique_ptr<InstallationRead> read)
 {
     window.readingInstallation = false;
-    if (read->changed && read->file == window.model->path()) {
+    if (read->changed && read->file == window.model->path() && !window.readInstallationAgain) {
         window.installation = std::move(read->installation);
         window.installationOf = read->file;
         window.installationFrom = std::move(read->stamp);
+        window.plan = planRepair(window.installation, systemWine());
         refresh();
     }
     if (window.readInstallationAgain || read->file != window.model->path()) {
@@ -149,6 +152,31 @@ void checkDisk()
         return;
     followInstallation();
     checkFile();
+}
+
+// The window's file moved by a repair (or its Undo), saved before it: the
+// window opens it where it is now. False, with the reason, when it cannot.
+bool followMovedFile(const std::filesystem::path &to, std::string &error)
+{
+    SettingsModel moved;
+    if (!moved.load(to, error))
+        return false;
+    load(std::move(moved));
+    return true;
+}
+
+// Made on this thread where the window must show what a change of its own
+// made before anything else happens (a repair), not a moment later.
+void readInstallationNow()
+{
+    const WineFacts wine = systemWine();
+    window.installation = readInstallation(window.model->path(), window.model->path(), wine);
+    window.installationOf = window.model->path();
+    window.installationFrom = installationReadStamp(window.installation, wine);
+    window.plan = planRepair(window.installation, wine);
+    // A read on its way began before this one: what it brings is older.
+    if (window.readingInstallation)
+        window.readInstallationAgain = true;
 }
 
 // Shows another file in the window (its findings, or why it cannot be read).

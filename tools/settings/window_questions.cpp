@@ -74,6 +74,16 @@ int ask(const std::wstring &text, UINT buttons)
     return answer;
 }
 
+bool askToRepair(const std::string &question)
+{
+    return ask(widened(question), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void tellRepairFailed(const std::string &note)
+{
+    ask(widened(note), MB_OK | MB_ICONWARNING);
+}
+
 ChangeChoice askAboutChange()
 {
     // What differs, as the file is now: the player chooses knowing which rows are at stake.

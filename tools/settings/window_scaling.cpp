@@ -46,6 +46,7 @@ std::vector<WindowScaling::Anchor> WindowScaling::startAnchors()
         {IDC_EDIT_FILE, follow},
         {IDC_INSTALLATION, widen},
         {IDC_SHOW_IN_FOLDER, follow},
+        {IDC_REPAIR, follow},
         {IDC_FINDINGS, {false, false, true, true}},
         {IDC_STATUS, {false, true, true, false}},
         {IDOK, {true, true, false, false}},

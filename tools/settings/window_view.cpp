@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tools/install/install_words.h"
+#include "tools/settings/repair_flow.h"
 #include "tools/settings/settings_dialog.h"
 #include "tools/settings/settings_ids.h"
 #include "tools/settings/settings_window.h"
@@ -128,6 +129,17 @@ void refresh()
         SendMessageW(window.dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window.dialog, IDOK)),
                      TRUE);
     ShowWindow(fixButton, window.fix || window.copy ? SW_SHOWNA : SW_HIDE);
+
+    // The repair only for the installation read for this file.
+    const RepairOffer offer = repairOffer(!window.installationOf.empty(), window.plan,
+                                          window.undoable ? &*window.undoable : nullptr);
+    HWND repairButton = GetDlgItem(window.dialog, IDC_REPAIR);
+    if (offer != RepairOffer::None)
+        setText(IDC_REPAIR, repairCaption(offer));
+    else if (GetFocus() == repairButton)
+        SendMessageW(window.dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(window.dialog, IDOK)),
+                     TRUE);
+    ShowWindow(repairButton, offer != RepairOffer::None ? SW_SHOWNA : SW_HIDE);
 
     // A UTF-16 file is shown but not edited: the edit would lose its text.
     const bool editable = !isUtf16(model.analysis());
