@@ -263,6 +263,17 @@ class Session {
         PostMessageW(box, taskButton ? TDM_CLICK_BUTTON : WM_COMMAND, answer, 0);
         return text;
     }
+    // The same, once the box is gone: the next box found is then another.
+    std::wstring answerBoxAndWait(int answer) const
+    {
+        HWND box = findDialog(process.hProcess, process.dwProcessId, dialog);
+        if (!box)
+            return L"(no box)";
+        std::wstring text = boxText(box);
+        PostMessageW(box, WM_COMMAND, answer, 0);
+        check(waitFor([&] { return !IsWindow(box); }), "the box closes");
+        return text;
+    }
     // True when the window opened; else a failed check, saying on what.
     // Open, and done with its first look at the installation, which it
     // reads on a thread of its own: every check after this one sees it.
@@ -343,6 +354,19 @@ void makeGame(const fs::path &game)
     using veltrane::test::makePe;
     writeFile(game / L"nfsc.exe", makePe({0x14C, false, veltrane::SupportedEntryPoint, "", "", 0}));
     writeFile(game / L"dinput8.dll", makePe({0x14C, true, 0x1000, "", "ASI Loader", 0}));
+}
+
+// A game whose only copy of Veltrane lies in update\, where the loader's
+// 2016 build does not look, and no scripts\ folder: the repair makes it and
+// moves the copy there. Its Veltrane.ini is the caller's.
+void makeGameMisplaced(const fs::path &game)
+{
+    using veltrane::test::makePe;
+    makeGame(game);
+    writeFile(game / L"dinput8.dll",
+              makePe({0x14C, true, 0x1000, "",
+                      std::string("x86 ASI Loader") + '\0' + "This library isn't supported.", 0}));
+    writeFile(game / L"update" / L"Veltrane.asi", makePe({0x14C, true, 0x1000, "Veltrane", "", 0}));
 }
 
 // Wine loads the loader only with a native-first override: set for the
@@ -762,13 +786,18 @@ void reloads(const fs::path &program, const fs::path &fixtures, const fs::path &
 // On whatever display the script made: the set-up read back, then the
 // window, as it opens and maximised, and every control inside it, on a file
 // that shows every control (the one-click fix, the unreadable music's note
-// included) and on one that hides them. With cut, the window as laid out is
+// and, beside a copy the loader does not find, Put it right included) and on
+// one that hides them. With cut, the window as laid out is
 // taller than the work area: it must open cut to it.
 void layoutOnly(const fs::path &program, const fs::path &fixtures, const fs::path &work, UINT dpi, bool cut)
 {
     std::set<std::string> checked, all;
     for (const char *fixture : {"start.ini", "unreadable.ini"}) {
-        const fs::path ini = work / "layout" / fixture;
+        const bool showsAll = std::string(fixture) == "start.ini";
+        const fs::path game = work / "layout" / "game";
+        const fs::path ini = showsAll ? game / "update" / "Veltrane.ini" : work / "layout" / fixture;
+        if (showsAll)
+            makeGameMisplaced(game);
         copyFixture(fixtures / fixture, ini);
         Session window(program, ini);
         if (!window.dialog)
@@ -786,7 +815,9 @@ void layoutOnly(const fs::path &program, const fs::path &fixtures, const fs::pat
             check(frame.top == area.top && frame.bottom == area.bottom,
                   "laid out taller than the work area, the window opens cut to it: " + describe(frame));
         }
-        if (std::string(fixture) == "start.ini") {
+        if (showsAll) {
+            check(waitFor([&] { return IsWindowVisible(GetDlgItem(window.dialog, IDC_REPAIR)) != FALSE; }),
+                  "Put it right is offered beside the copy the loader does not find");
             Sleep(1500); // painting, for the picture only
             captureWindow(window.dialog, work / "layout.bmp");
         }
@@ -1148,9 +1179,7 @@ void repairAndUndo(const fs::path &program, const fs::path &fixtures)
         fs::remove_all(fine, ignored);
     }
     const fs::path game = L"C:\\Games\\Update";
-    makeGame(game);
-    writeFile(game / L"dinput8.dll", loader);
-    writeFile(game / L"update" / L"Veltrane.asi", module);
+    makeGameMisplaced(game);
     const fs::path ini = startCopy(fixtures, game / L"update");
     const auto before = folderBytes(game);
     Session window(program, ini);
@@ -1166,10 +1195,10 @@ void repairAndUndo(const fs::path &program, const fs::path &fixtures)
     window.click(IDC_SWITCH + SkipNIS);
     check(waitFor([&] { return window.unsaved(); }), "a switch ticked is not saved yet");
     window.click(IDC_REPAIR);
-    const std::wstring saveFirst = window.answerBox(IDOK);
+    const std::wstring saveFirst = window.answerBoxAndWait(IDOK);
     check(saveFirst.find(L"Save them first?") != std::wstring::npos,
           "asked to save first: " + narrow(saveFirst));
-    const std::wstring declined = window.answerBox(IDNO);
+    const std::wstring declined = window.answerBoxAndWait(IDNO);
     check(declined.find(L"Put the installation in") != std::wstring::npos,
           "then asked to repair: " + narrow(declined));
     check(waitFor([&] {
@@ -1188,7 +1217,7 @@ void repairAndUndo(const fs::path &program, const fs::path &fixtures)
           "the change was saved where it was, and no file moved when the repair was declined");
 
     window.click(IDC_REPAIR);
-    const std::wstring question = window.answerBox(IDYES);
+    const std::wstring question = window.answerBoxAndWait(IDYES);
     for (const wchar_t *said :
          {L"1. ", L"2. ", L"3. ", L"scripts", L"update\\Veltrane.asi", L"only Veltrane's own files"})
         check(question.find(said) != std::wstring::npos,
@@ -1201,8 +1230,7 @@ void repairAndUndo(const fs::path &program, const fs::path &fixtures)
           "both files moved into scripts\\");
     check(fileBytes(game / L"scripts" / L"Veltrane.ini") == savedIni, "the file moved keeps the bytes saved");
     const std::string path = window.text(IDC_PATH);
-    check(path.size() > 21 && path.substr(path.size() - 21) == "scripts\\Veltrane.ini",
-          "the window follows its file: " + path);
+    check(path == "C:\\Games\\Update\\scripts\\Veltrane.ini", "the window follows its file: " + path);
     const std::string line = window.text(IDC_INSTALLATION);
     check(line.rfind("Veltrane will load in this game: ", 0) == 0 &&
               line.find("this file read by scripts\\Veltrane.asi") != std::string::npos,
