@@ -1153,7 +1153,8 @@ bool repairOffered(const Session &window, const std::string &caption)
 // both there (no step of it goes to the Recycle Bin, which aborts moves under
 // Wine), the window follows its file and says on every line that Veltrane
 // now loads; Undo gives the folder back byte for byte and the old verdict.
-// A game already right offers no repair.
+// A copy held open makes the repair stop and take its steps back. A game
+// already right offers no repair.
 void repairAndUndo(const fs::path &program, const fs::path &fixtures)
 {
     using veltrane::test::makePe;
@@ -1250,6 +1251,27 @@ void repairAndUndo(const fs::path &program, const fs::path &fixtures)
           "the old verdict is back: " + window.text(IDC_INSTALLATION));
     check(window.text(IDC_FINDINGS) == brokenFindings,
           "the old findings are back: " + window.text(IDC_FINDINGS));
+
+    // A copy another program holds open cannot move: the repair stops, takes
+    // back the folder it made, and says what failed.
+    const HANDLE held = CreateFileW((game / L"update" / L"Veltrane.asi").c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    check(held != INVALID_HANDLE_VALUE, "the copy is held open");
+    window.click(IDC_REPAIR);
+    window.answerBoxAndWait(IDYES);
+    const std::wstring failed = window.answerBoxAndWait(IDOK);
+    if (held != INVALID_HANDLE_VALUE)
+        CloseHandle(held);
+    check(failed.find(L"The repair stopped. Could not move") != std::wstring::npos &&
+              failed.find(L"every file is where it was") != std::wstring::npos,
+          "the failure is told: " + narrow(failed));
+    check(folderBytes(game) == saved, "the failed repair leaves the folder as it was");
+    check(repairOffered(window, "Put it righ&t"),
+          "Put it right is still offered: " + window.text(IDC_REPAIR));
+    check(window.shows(IDC_INSTALLATION, brokenLine),
+          "the verdict after it: " + window.text(IDC_INSTALLATION));
+    check(window.text(IDC_STATUS).rfind("The repair stopped.", 0) == 0,
+          "the status line: " + window.text(IDC_STATUS));
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);
     check(window.endsWith(0), "the window closes");
     std::error_code ignored;
