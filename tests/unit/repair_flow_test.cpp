@@ -92,11 +92,15 @@ TEST(RepairFlow, QuestionListsEveryStepInOrderAndWhatIsOnlyTold)
     EXPECT_NE(question.find(tool::displayPath(game)), std::string::npos);
     EXPECT_NE(question.find("- " + plan.told[0]), std::string::npos);
     EXPECT_NE(question.find("only Veltrane's own files; nothing else"), std::string::npos);
+    EXPECT_EQ(question.find("Recycle Bin"), std::string::npos) << "no step goes there";
 
     plan.steps.push_back(step(RepairStep::Kind::WineOverride, "/prefix/user.reg", {}, "Set Wine's override"));
+    plan.steps.push_back(
+        step(RepairStep::Kind::Recycle, game / "Veltrane.asi", {}, "Recycle the other copy"));
     const std::string wine = repairQuestion(plan);
     EXPECT_NE(wine.find("the one change outside Veltrane's files"), std::string::npos);
     EXPECT_EQ(wine.find("nothing else"), std::string::npos);
+    EXPECT_NE(wine.find("Recycle Bin comes back with its Restore"), std::string::npos);
 }
 
 TEST(RepairFlow, WindowFollowsItsFileAndBack)

@@ -1,5 +1,7 @@
 #include "tools/settings/repair_flow.h"
 
+#include <algorithm>
+
 #include "tools/install/install_files.h"
 #include "tools/system/tool_platform.h"
 
@@ -53,7 +55,10 @@ std::string repairQuestion(const RepairPlan &plan)
                 "above: the one change outside Veltrane's files.";
     else
         text += "Every step moves only Veltrane's own files; nothing else in the game folder changes.";
-    text += " What goes to the Recycle Bin comes back with its Restore, and Undo puts every file back.";
+    if (std::any_of(plan.steps.begin(), plan.steps.end(),
+                    [](const RepairStep &step) { return step.kind == RepairStep::Kind::Recycle; }))
+        text += " What goes to the Recycle Bin comes back with its Restore.";
+    text += " Undo, offered once it is done, puts every file back.";
     if (!plan.told.empty())
         text += "\n\nOnly you can do this, as no repair does:\n" + numbered(plan.told, false);
     return text;
