@@ -487,6 +487,26 @@ void checkControls(HWND dialog, std::set<std::string> &checked)
     }
 }
 
+// The line beside Save whole: its text, measured in the control's own font
+// and broken at words as the control breaks it, fits the control's height.
+void checkStatusWhole(HWND dialog)
+{
+    HWND status = GetDlgItem(dialog, IDC_STATUS);
+    wchar_t text[2048] = {};
+    const int length = GetWindowTextW(status, text, 2048);
+    RECT client{};
+    GetClientRect(status, &client);
+    HDC context = GetDC(status);
+    const HGDIOBJ before = SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(status, WM_GETFONT, 0, 0)));
+    RECT needed{0, 0, client.right, 0};
+    DrawTextW(context, text, length, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(context, before);
+    ReleaseDC(status, context);
+    check(length > 0 && needed.bottom <= client.bottom && needed.right <= client.right,
+          "the line beside Save is whole: " + std::to_string(needed.right) + "x" + std::to_string(needed.bottom) +
+              " in " + describe(client) + ": " + narrow(text));
+}
+
 // The window itself inside the work area (but maximised, when its frame
 // lies beyond it, on Windows as under Wine), then its controls.
 void checkWindow(HWND dialog, std::set<std::string> &checked, bool frameToo = true)
@@ -790,17 +810,43 @@ void layoutOnly(const fs::path &program, const fs::path &fixtures, const fs::pat
             Sleep(1500); // painting, for the picture only
             captureWindow(window.dialog, work / "layout.bmp");
         }
-        // Maximised, the findings list takes the room; nothing leaves the screen.
+        checkStatusWhole(window.dialog);
+        // Made as small as it goes (the window keeps to its minimum), with a
+        // change not saved yet that lengthens the line beside Save.
         HWND findings = GetDlgItem(window.dialog, IDC_FINDINGS);
         const auto height = [&] {
             const RECT area = screenRect(findings);
             return area.bottom - area.top;
         };
+        const RECT opened = screenRect(window.dialog);
+        SetWindowPos(window.dialog, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        check(waitFor([&] { return screenRect(window.dialog).bottom < opened.bottom; }),
+              "the window is made smaller: " + describe(screenRect(window.dialog)));
+        const RECT smallest = screenRect(window.dialog);
+        check(smallest.right - smallest.left > 1 && smallest.bottom - smallest.top > 1,
+              "no smaller than its minimum: " + describe(smallest));
+        window.click(IDC_SWITCH + SkipNIS);
+        check(waitFor([&] { return window.unsaved(); }), "a switch changed");
+        Sleep(300); // the layout after the status line's new text
+        checkWindow(window.dialog, checked);
+        checkStatusWhole(window.dialog);
+        check(height() > 0, "at its smallest the findings list still shows: " + std::to_string(height()));
+        // Maximised, the findings list takes the room and the rows the width;
+        // nothing leaves the screen.
         const LONG before = height();
         ShowWindowAsync(window.dialog, SW_MAXIMIZE);
         check(waitFor([&] { return height() > before; }), "maximised, the findings list grows");
         checkWindow(window.dialog, checked, false);
+        checkStatusWhole(window.dialog);
+        RECT client{};
+        GetClientRect(window.dialog, &client);
+        MapWindowPoints(window.dialog, nullptr, reinterpret_cast<POINT *>(&client), 2);
+        const RECT lastDefault = screenRect(GetDlgItem(window.dialog, IDC_HOTKEY_DEFAULT + 7));
+        check(lastDefault.right - client.left > (client.right - client.left) * 2 / 5,
+              "maximised, the rows use the width: Default ends at " + describe(lastDefault) + " in " +
+                  describe(client));
         PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+        window.answerBox(IDNO);
         check(window.endsWith(0), "the window closes");
     }
     for (const std::string &name : all)

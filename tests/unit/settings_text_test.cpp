@@ -325,6 +325,13 @@ TEST(InstallationText, ListsEachFindingAndPicksTheFileToShow)
               "Worth knowing: a copy without its Veltrane.ini.\r\n    w\r\n    Found: E.\r\n"
               "    Fix: F.\r\n");
     EXPECT_EQ(fileToShow(twice, "game/scripts/Veltrane.ini"), "game/scripts/Veltrane.asi");
+    // Broken for a narrow list, every line of a part keeps the indent.
+    twice.findings.front().fix = "keep the copy in the game folder and delete the other one.";
+    EXPECT_EQ(installationText(twice, 30),
+              "Not as it seems: Veltrane will load twice.\r\n    Each copy acts.\r\n"
+              "    Found: The loader loads a\r\n    and b.\r\n    Fix: Keep the copy in the\r\n"
+              "    game folder and delete the\r\n    other one.\r\nWorth knowing: a copy without its "
+              "Veltrane.ini.\r\n    w\r\n    Found: E.\r\n    Fix: F.\r\n");
 
     // No loader: its fix asks for one in the game folder, which is what is shown, not scripts\.
     Installation noLoader;

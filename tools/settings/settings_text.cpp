@@ -351,15 +351,15 @@ std::string findingsText(const SettingsModel &model, std::size_t columns)
     return text;
 }
 
-std::string installationText(const Installation &installation)
+std::string installationText(const Installation &installation, std::size_t columns)
 {
     if (installation.state == InstallState::NoGame)
         return {};
     std::string text;
     for (const InstallFinding &finding : installation.findings) {
-        text += findingHeading(finding) + "\r\n    " + finding.what +
-                "\r\n    Found: " + asSentence(finding.evidence) + "\r\n    Fix: " + asSentence(finding.fix) +
-                "\r\n";
+        text += findingHeading(finding) + "\r\n" + indented(finding.what, columns) + "\r\n" +
+                indented("Found: " + asSentence(finding.evidence), columns) + "\r\n" +
+                indented("Fix: " + asSentence(finding.fix), columns) + "\r\n";
     }
     return text;
 }
@@ -394,7 +394,7 @@ std::string sentence(std::string reason)
 
 std::string findingsList(const SettingsModel &model, const Installation *installation, std::size_t columns)
 {
-    const std::string around = installation ? installationText(*installation) : std::string();
+    const std::string around = installation ? installationText(*installation, columns) : std::string();
     if (!model.analysis().findings.empty())
         return around + findingsText(model, columns);
     // Beneath a finding of the installation, "every line does what it seems"

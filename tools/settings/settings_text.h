@@ -84,8 +84,9 @@ std::string sentence(std::string reason);
 
 /// The installation's findings as the window lists them, before the file's:
 /// each with what happens in the game, what was found and the fix; empty
-/// when there is no game around the file. CR LF line ends.
-std::string installationText(const Installation &installation);
+/// when there is no game around the file. CR LF line ends; each part broken
+/// into lines of columns characters that keep the indent (0: not broken).
+std::string installationText(const Installation &installation, std::size_t columns = 0);
 
 /// The file the window's "Show in Explorer" selects: the game folder
 /// itself where Veltrane will not load and the first finding is about no

@@ -222,7 +222,7 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
     case WM_GETMINMAXINFO:
         if (window.scaling.started())
             reinterpret_cast<MINMAXINFO *>(lParam)->ptMinTrackSize =
-                window.scaling.minimumTrack(dpiOf(dialog));
+                window.scaling.minimumTrack(dialog);
         return FALSE;
     case WM_DPICHANGED: {
         // The size Windows suggests for the new screen, taken here too in case
