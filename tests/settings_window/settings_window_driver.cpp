@@ -994,12 +994,15 @@ void folderGone(const fs::path &program, const fs::path &fixtures, const fs::pat
         return;
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the file as it was");
     check(removeAll(ini.parent_path()), "the folder is taken away");
-    // Under Wine a folder being deleted stays until the window lets go of its
-    // watch on it, so the line for a folder gone is not looked for here; the
-    // folder comes back, and the line beside Save says at once what Save does.
+    // Seen with no activation, under Wine too, where a folder being deleted
+    // stays while anyone watches it: the window lets go of it once the file
+    // is gone, and the folder around tells of its going.
     const auto statusSays = [&](const std::string &part) {
         return waitFor([&] { return window.text(IDC_STATUS).find(part) != std::string::npos; });
     };
+    check(statusSays("Save cannot write the file until the folder is back."),
+          "the folder gone is seen at once: " + window.text(IDC_STATUS));
+    check(waitFor([&] { return !fs::exists(ini.parent_path()); }), "the folder is gone from disk, not kept");
     fs::create_directories(ini.parent_path());
     check(statusSays("Veltrane uses every default until Save writes it again."),
           "the folder back without the file is seen at once: " + window.text(IDC_STATUS));
@@ -1007,6 +1010,21 @@ void folderGone(const fs::path &program, const fs::path &fixtures, const fs::pat
     check(waitFor([&] { return window.text(IDC_STATUS).find("gone from disk") == std::string::npos; }),
           "the file back is loaded at once: " + window.text(IDC_STATUS));
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the file as it is back");
+    // Moved away whole and back, as the Recycle Bin and its Restore do.
+    const fs::path away = ini.parent_path().parent_path() / "stick-recycled";
+    const auto move = [](const fs::path &from, const fs::path &to) {
+        return waitFor([&] {
+            std::error_code failed;
+            fs::rename(from, to, failed);
+            return !failed;
+        });
+    };
+    check(move(ini.parent_path(), away), "the folder is moved away");
+    check(statusSays("Save cannot write the file until the folder is back."),
+          "the folder moved away is seen at once: " + window.text(IDC_STATUS));
+    check(move(away, ini.parent_path()), "the folder is moved back");
+    check(waitFor([&] { return window.text(IDC_STATUS).find("gone from disk") == std::string::npos; }),
+          "the folder moved back is seen at once: " + window.text(IDC_STATUS));
     check(removeAll(ini.parent_path()), "the folder is taken away again");
     window.click(IDC_SHOW_IN_FOLDER);
     check(statusSays("because it is gone from disk."),

@@ -281,16 +281,16 @@ int runSettingsWindow(HINSTANCE instance, SettingsModel &model)
     window.scaling.fitToScreen(window.dialog);
     ShowWindow(window.dialog, SW_SHOW);
     for (;;) {
-        // Woken by a message or by a change in the file's folder.
-        // With no folder to watch (gone, a USB stick pulled) or no file in
-        // it, a look once a second sees the folder go or come back, which
-        // no notification of the folder itself can be relied on to tell.
-        const DWORD handles = window.watch.active() ? 1 : 0;
-        const DWORD wait = handles && window.seen.exists ? INFINITE : 1000;
-        const DWORD woken = MsgWaitForMultipleObjectsEx(handles, window.watch.handle(), wait, QS_ALLINPUT,
+        // Woken by a message or by a change in the file's folder or of the
+        // folder itself. With the file not in its folder (or no folder), a
+        // look once a second sees it come back, which no notification of a
+        // folder that may be gone (a USB stick pulled) can be relied on to tell.
+        const DWORD handles = window.watch.count();
+        const DWORD wait = window.watch.watchingFile() && window.seen.exists ? INFINITE : 1000;
+        const DWORD woken = MsgWaitForMultipleObjectsEx(handles, window.watch.handles(), wait, QS_ALLINPUT,
                                                         MWMO_INPUTAVAILABLE);
-        if (handles && woken == WAIT_OBJECT_0) {
-            window.watch.rearm(); // a look at the file follows either way
+        if (woken < WAIT_OBJECT_0 + handles) {
+            window.watch.rearm(woken - WAIT_OBJECT_0); // a look at the file follows either way
             checkFile();
         } else if (woken == WAIT_TIMEOUT) {
             checkFile();

@@ -96,10 +96,9 @@ void checkFile()
 {
     if (window.asking || !window.dialog)
         return;
-    // The folder may be back (the stick put in again): follow it again.
-    if (!window.watch.active())
-        window.watch.start(window.model->path());
     const FileStamp now = stampOf(window.model->path());
+    // The folder may be back (the stick put in again), or the file gone.
+    window.watch.follow(now);
     if (now == window.seen)
         return;
     // The line beside Save says whether the file and its folder are there.
