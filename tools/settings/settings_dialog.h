@@ -83,6 +83,8 @@ void checkFile();
 void checkDisk();
 /// Shows another file in the window (its findings, or why it cannot be read).
 void showFile(const std::filesystem::path &path);
+/// The file back to the sample, after asking, the file as it is kept beside it.
+void backToSample();
 
 // settings_window.cpp
 /// A hotkey row no longer waits for its key.

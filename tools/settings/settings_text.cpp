@@ -119,6 +119,14 @@ std::string capitalised(std::string text)
     return text;
 }
 
+// The findings of a file no one wrote by hand, whose fix is to start again from the sample.
+bool offersSample(FindingKind kind)
+{
+    return kind == FindingKind::HugeFile || kind == FindingKind::NulBytes || kind == FindingKind::LongLine;
+}
+
+const char *const SampleLabel = "&Back to the sample file";
+
 struct Worded {
     std::string what;
     std::string fix;
@@ -279,6 +287,9 @@ std::optional<OneClickFix> oneClickFix(const Analysis &analysis)
                                "&Use " + keyName(code) + " (" + std::to_string(code) + ") for " +
                                    rowName(finding.setting->key)};
         }
+    for (const Finding &finding : analysis.findings)
+        if (offersSample(finding.kind))
+            return OneClickFix{{}, 0, SampleLabel, true};
     return std::nullopt;
 }
 
@@ -340,6 +351,14 @@ std::string findingsText(const SettingsModel &model, std::size_t columns)
             // whole (its folder, its size) are not.
             fix = (whole ? "Fix: " : "Fix in Notepad (click Edit in Notepad): ") +
                   asSentence(inPlayersWords(finding.fix));
+            // The sample the finding speaks of is one click away.
+            const std::string sample = "start again from the Veltrane.ini that comes with Veltrane";
+            if (std::string words = inPlayersWords(finding.fix);
+                offersSample(finding.kind) && words.find(sample) != std::string::npos)
+                fix = "Fix: " + asSentence(words.replace(words.find(sample), sample.size(),
+                                                         "click \"" + withoutMnemonic(SampleLabel) +
+                                                             "\" above this list, which keeps the file as it "
+                                                             "is now beside it"));
         }
         text += "\r\n" + indented(what, columns) + "\r\n" + indented(fix, columns) + "\r\n";
     }
@@ -465,6 +484,17 @@ std::string statusVerdict(const SettingsModel &model, const Installation *instal
 std::string folderGoneStatus()
 {
     return "The file and its folder are gone from disk, so Save cannot write the file until the folder is back.";
+}
+
+std::string sampleQuestion(const std::string &file, const std::string &kept)
+{
+    return "Put the Veltrane.ini that comes with Veltrane in the place of " + file +
+           "?\n\nThe file as it is now is kept as " + kept + ", so nothing of it is lost.";
+}
+
+std::string sampleDoneNote(const std::string &kept)
+{
+    return "Back to the sample file: the file as it was is kept as " + kept + ".";
 }
 
 std::string notShownNote(const std::string &shown)

@@ -118,6 +118,8 @@ void command(int id)
                  IsDlgButtonChecked(window.dialog, id) == BST_CHECKED ? 1 : 0);
     } else if (id == IDC_MUSIC_LICENSED || id == IDC_MUSIC_CANYON || id == IDC_MUSIC_NONE) {
         setValue("MusicToSkip", id == IDC_MUSIC_LICENSED ? 1 : id == IDC_MUSIC_CANYON ? 2 : 0);
+    } else if (id == IDC_FIX && window.fix && window.fix->sample) {
+        backToSample();
     } else if (id == IDC_FIX && window.fix) {
         setValue(window.fix->key, window.fix->value);
     } else if (id == IDC_FIX && window.copy) {

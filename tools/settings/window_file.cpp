@@ -1,9 +1,11 @@
 // How the settings window follows its file and the installation around it:
 // a change on disk loaded or asked about, a file gone, another file shown.
+#include "tools/model/sample_restart.h"
 #include "tools/settings/keep_both.h"
 #include "tools/settings/settings_dialog.h"
 #include "tools/settings/settings_open.h"
 #include "tools/settings/settings_window.h"
+#include "tools/system/tool_platform.h"
 
 namespace veltrane::gui {
 namespace {
@@ -157,6 +159,33 @@ void showFile(const std::filesystem::path &path)
     if (openSettingsFile(window.dialog, path, other))
         load(std::move(other));
     window.note.clear();
+    refresh();
+}
+
+// The file no one wrote by hand back to the sample, once the player said
+// yes to the question naming where the file as it is now is kept.
+void backToSample()
+{
+    const std::filesystem::path &path = window.model->path();
+    const std::filesystem::path kept = keptCopyPath(path, [](const std::filesystem::path &name) {
+        std::error_code looked;
+        return std::filesystem::exists(name, looked) || looked;
+    });
+    std::string question = sampleQuestion(tool::displayPath(path), tool::displayPath(kept));
+    if (window.model->modified())
+        question += " The changes made here are not kept.";
+    if (ask(widened(question), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    std::string error;
+    SettingsModel fresh;
+    if (!startAgainFromSample(path, kept, realFileSteps(), error)) {
+        window.note = L"The file is as it was, as the sample could not be written. " + widened(sentence(error));
+    } else if (!fresh.load(path, error)) {
+        window.note = widened(sentence(error));
+    } else {
+        load(std::move(fresh));
+        window.note = widened(sampleDoneNote(tool::displayPath(kept)));
+    }
     refresh();
 }
 
