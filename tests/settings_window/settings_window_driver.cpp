@@ -507,6 +507,27 @@ void checkStatusWhole(HWND dialog)
               " in " + describe(client) + ": " + narrow(text));
 }
 
+// As opened, the findings are read in full without scrolling, unless the
+// window already takes the work area's whole height.
+void checkFindingsRead(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, IDC_FINDINGS);
+    const int lines = static_cast<int>(SendMessageW(list, EM_GETLINECOUNT, 0, 0));
+    const auto lineTop = [&](int line) {
+        const LRESULT at = SendMessageW(list, EM_POSFROMCHAR, SendMessageW(list, EM_LINEINDEX, line, 0), 0);
+        return static_cast<int>(static_cast<short>(HIWORD(at)));
+    };
+    const int lineHeight = lines > 1 ? lineTop(1) - lineTop(0) : 0;
+    RECT client{};
+    GetClientRect(list, &client);
+    const int shown = lineHeight > 0 ? client.bottom / lineHeight : lines;
+    const RECT frame = screenRect(dialog), work = workAreaOf(dialog);
+    // The list's last line is an empty one after the last line break.
+    check(lines - 1 <= shown || frame.bottom - frame.top >= work.bottom - work.top,
+          "the findings are read without scrolling: " + std::to_string(lines) + " lines, " + std::to_string(shown) +
+              " shown, window " + describe(frame));
+}
+
 // The window itself inside the work area (but maximised, when its frame
 // lies beyond it, on Windows as under Wine), then its controls.
 void checkWindow(HWND dialog, std::set<std::string> &checked, bool frameToo = true)
@@ -806,6 +827,7 @@ void layoutOnly(const fs::path &program, const fs::path &fixtures, const fs::pat
             check(frame.top == area.top && frame.bottom == area.bottom,
                   "laid out taller than the work area, the window opens cut to it: " + describe(frame));
         }
+        checkFindingsRead(window.dialog);
         if (std::string(fixture) == "start.ini") {
             Sleep(1500); // painting, for the picture only
             captureWindow(window.dialog, work / "layout.bmp");

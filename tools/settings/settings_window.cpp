@@ -221,6 +221,7 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
         if (wParam != SIZE_MINIMIZED && window.scaling.started())
             layOut(LOWORD(lParam), HIWORD(lParam));
         return FALSE;
+    case WM_EXITSIZEMOVE: window.scaling.sizedByPlayer(); return FALSE;
     case WM_GETMINMAXINFO:
         if (window.scaling.started())
             reinterpret_cast<MINMAXINFO *>(lParam)->ptMinTrackSize =
@@ -282,20 +283,27 @@ int runSettingsWindow(HINSTANCE instance, SettingsModel &model)
         return 1;
     window.scaling.fitToScreen(window.dialog);
     ShowWindow(window.dialog, SW_SHOW);
+    ULONGLONG lastLook = GetTickCount64();
     for (;;) {
         // Woken by a message or by a change in the file's folder or of the
         // folder itself. With the file not in its folder (or no folder), a
         // look once a second sees it come back, which no notification of a
-        // folder that may be gone (a USB stick pulled) can be relied on to tell.
+        // folder that may be gone (a USB stick pulled) can be relied on to
+        // tell: counted by the clock, since messages (a mouse moved over the
+        // window) would keep a wait from ever timing out.
         const DWORD handles = window.watch.count();
-        const DWORD wait = window.watch.watchingFile() && window.seen.exists ? INFINITE : 1000;
+        const bool looking = !window.watch.watchingFile() || !window.seen.exists;
+        const ULONGLONG since = GetTickCount64() - lastLook;
+        const DWORD wait = !looking ? INFINITE : since >= 1000 ? 0 : static_cast<DWORD>(1000 - since);
         const DWORD woken = MsgWaitForMultipleObjectsEx(handles, window.watch.handles(), wait, QS_ALLINPUT,
                                                         MWMO_INPUTAVAILABLE);
         if (woken < WAIT_OBJECT_0 + handles) {
             window.watch.rearm(woken - WAIT_OBJECT_0); // a look at the file follows either way
             checkFile();
-        } else if (woken == WAIT_TIMEOUT) {
+            lastLook = GetTickCount64();
+        } else if (looking && GetTickCount64() - lastLook >= 1000) {
             checkFile();
+            lastLook = GetTickCount64();
         }
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -85,6 +85,8 @@ void installationRead(std::unique_ptr<InstallationRead> read)
         window.installationOf = read->file;
         window.installationFrom = std::move(read->stamp);
         refresh();
+        // Its findings come first in the list, and are read in full where the screen has room.
+        window.scaling.growForFindings(window.dialog);
     }
     if (window.readInstallationAgain || read->file != window.model->path()) {
         window.readInstallationAgain = false;

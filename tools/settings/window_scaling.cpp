@@ -135,6 +135,27 @@ POINT WindowScaling::minimumTrack(HWND dialog) const
     return {minimum.width + frame.cx, minimum.height + frame.cy};
 }
 
+void WindowScaling::growForFindings(HWND dialog)
+{
+    if (sizedByPlayer_ || IsZoomed(dialog) || IsIconic(dialog))
+        return;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT &work = monitor.rcWork;
+    RECT frame, findings;
+    GetWindowRect(dialog, &frame);
+    GetWindowRect(GetDlgItem(dialog, IDC_FINDINGS), &findings);
+    const int height = openingHeight(frame.bottom - frame.top, findings.bottom - findings.top,
+                                     findingsTextHeight(dialog), work.bottom - work.top);
+    if (height <= frame.bottom - frame.top)
+        return;
+    // Grown downwards, and moved up only as far as the screen's bottom needs.
+    const int top = std::max<int>(work.top, std::min<int>(frame.top, work.bottom - height));
+    SetWindowPos(dialog, nullptr, frame.left, top, frame.right - frame.left, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void WindowScaling::fitToScreen(HWND dialog)
 {
     MONITORINFO monitor{};

@@ -27,11 +27,17 @@ class WindowScaling {
     /// Tall enough for the findings where the screen has room, never taller
     /// or wider than the work area of its screen, and inside it.
     void fitToScreen(HWND dialog);
+    /// Once the installation's findings come: taller for them where the
+    /// screen has room, unless the player sized or maximised the window.
+    void growForFindings(HWND dialog);
+    /// The player sized or moved the window: its height is theirs from now on.
+    void sizedByPlayer() { sizedByPlayer_ = true; }
 
   private:
     DialogUnits unitsNow(HWND dialog) const;
     DialogUnits baseUnits_{0, 0};
     int statusHeight_ = 0; ///< as last laid out
+    bool sizedByPlayer_ = false;
 };
 
 /// The height the status line's text needs at width, in its own font.
