@@ -853,6 +853,11 @@ void layoutOnly(const fs::path &program, const fs::path &fixtures, const fs::pat
         checkWindow(window.dialog, checked);
         checkStatusWhole(window.dialog);
         check(height() > 0, "at its smallest the findings list still shows: " + std::to_string(height()));
+        const bool pictures = std::string(fixture) == "start.ini";
+        if (pictures) {
+            Sleep(1500); // painting, for the picture only
+            captureWindow(window.dialog, work / "layout-smallest.bmp");
+        }
         // Maximised, the findings list takes the room and the rows the width;
         // nothing leaves the screen.
         const LONG before = height();
@@ -867,6 +872,10 @@ void layoutOnly(const fs::path &program, const fs::path &fixtures, const fs::pat
         check(lastDefault.right - client.left > (client.right - client.left) * 2 / 5,
               "maximised, the rows use the width: Default ends at " + describe(lastDefault) + " in " +
                   describe(client));
+        if (pictures) {
+            Sleep(1500);
+            captureWindow(window.dialog, work / "layout-maximised.bmp");
+        }
         PostMessageW(window.dialog, WM_CLOSE, 0, 0);
         window.answerBox(IDNO);
         check(window.endsWith(0), "the window closes");
