@@ -487,24 +487,34 @@ void checkControls(HWND dialog, std::set<std::string> &checked)
     }
 }
 
-// The line beside Save whole: its text, measured in the control's own font
-// and broken at words as the control breaks it, fits the control's height.
+// The line beside Save whole: its text, measured in the control's font
+// and broken at words as the control breaks it, fits the control's height
+// (once the window has laid itself out for a new text).
 void checkStatusWhole(HWND dialog)
 {
     HWND status = GetDlgItem(dialog, IDC_STATUS);
     wchar_t text[2048] = {};
-    const int length = GetWindowTextW(status, text, 2048);
-    RECT client{};
-    GetClientRect(status, &client);
-    HDC context = GetDC(status);
-    const HGDIOBJ before = SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(status, WM_GETFONT, 0, 0)));
-    RECT needed{0, 0, client.right, 0};
-    DrawTextW(context, text, length, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-    SelectObject(context, before);
-    ReleaseDC(status, context);
-    check(length > 0 && needed.bottom <= client.bottom && needed.right <= client.right,
-          "the line beside Save is whole: " + std::to_string(needed.right) + "x" + std::to_string(needed.bottom) +
-              " in " + describe(client) + ": " + narrow(text));
+    RECT client{}, needed{};
+    int length = 0;
+    const auto whole = [&] {
+        length = GetWindowTextW(status, text, 2048);
+        GetClientRect(status, &client);
+        // The dialog's font made again here, as its template names it at the
+        // window's scaling: a font of another process cannot be selected.
+        HFONT font = CreateFontW(-MulDiv(9, static_cast<int>(GetDpiForWindow(dialog)), 72), 0, 0, 0, FW_NORMAL,
+                                 FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                 DEFAULT_QUALITY, DEFAULT_PITCH, L"Segoe UI");
+        HDC context = GetDC(status);
+        const HGDIOBJ before = SelectObject(context, font);
+        needed = {0, 0, client.right, 0};
+        DrawTextW(context, text, length, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+        SelectObject(context, before);
+        ReleaseDC(status, context);
+        DeleteObject(font);
+        return length > 0 && needed.bottom <= client.bottom && needed.right <= client.right;
+    };
+    check(waitFor(whole), "the line beside Save is whole: " + std::to_string(needed.right) + "x" +
+                              std::to_string(needed.bottom) + " in " + describe(client) + ": " + narrow(text));
 }
 
 // As opened, the findings are read in full without scrolling, unless the
@@ -698,6 +708,7 @@ void refusals(const fs::path &program, const fs::path &fixtures, const fs::path 
           "the change is asked about: " + narrow(changed));
     check(waitFor([&] { return window.text(IDC_STATUS).rfind("Kept the changes", 0) == 0; }),
           "kept: " + window.text(IDC_STATUS));
+    checkStatusWhole(window.dialog);
     check(window.text(IDC_HOTKEY_TEXT + Rain) == "F3 (114)" && window.unsaved(),
           "the changes made here stay");
     window.click(IDOK);
@@ -849,9 +860,8 @@ void layoutOnly(const fs::path &program, const fs::path &fixtures, const fs::pat
               "no smaller than its minimum: " + describe(smallest));
         window.click(IDC_SWITCH + SkipNIS);
         check(waitFor([&] { return window.unsaved(); }), "a switch changed");
-        Sleep(300); // the layout after the status line's new text
-        checkWindow(window.dialog, checked);
         checkStatusWhole(window.dialog);
+        checkWindow(window.dialog, checked);
         check(height() > 0, "at its smallest the findings list still shows: " + std::to_string(height()));
         const bool pictures = std::string(fixture) == "start.ini";
         if (pictures) {
@@ -1033,6 +1043,7 @@ void folderGone(const fs::path &program, const fs::path &fixtures, const fs::pat
     };
     check(statusSays("Save cannot write the file until the folder is back."),
           "the folder gone is seen at once: " + window.text(IDC_STATUS));
+    checkStatusWhole(window.dialog);
     check(waitFor([&] { return !fs::exists(ini.parent_path()); }), "the folder is gone from disk, not kept");
     fs::create_directories(ini.parent_path());
     check(statusSays("Veltrane uses every default until Save writes it again."),
@@ -1060,6 +1071,7 @@ void folderGone(const fs::path &program, const fs::path &fixtures, const fs::pat
     window.click(IDC_SHOW_IN_FOLDER);
     check(statusSays("because it is gone from disk."),
           "Show in Explorer says why it shows nothing: " + window.text(IDC_STATUS));
+    checkStatusWhole(window.dialog);
     window.click(IDC_SWITCH + SkipNIS);
     check(waitFor([&] { return window.checked(IDC_SWITCH + SkipNIS); }), "the window still answers");
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);

@@ -57,7 +57,7 @@ Box boxOf(const std::vector<Placed> &placed, int id)
 // frame around whole ones, the status line as high as its text needs and
 // the findings list never shorter than its minimum.
 void expectLaidOut(const std::vector<Placed> &placed, int width, int height, const DialogUnits &units,
-                   int statusHeight)
+                   int statusHeight, int findingsHeight = MinimumFindingsHeight)
 {
     const Box client{0, 0, width, height};
     for (std::size_t i = 0; i < placed.size(); ++i) {
@@ -75,7 +75,7 @@ void expectLaidOut(const std::vector<Placed> &placed, int width, int height, con
     }
     EXPECT_GE(boxOf(placed, IDC_STATUS).height(), statusHeight);
     EXPECT_EQ(boxOf(placed, IDC_STATUS).width(), statusWidth(width, units));
-    EXPECT_GE(boxOf(placed, IDC_FINDINGS).height(), units.y(MinimumFindingsHeight));
+    EXPECT_GE(boxOf(placed, IDC_FINDINGS).height(), units.y(findingsHeight));
 }
 
 // Sizes x scalings x the status line's lines: at the minimum, as laid out,
@@ -99,6 +99,12 @@ TEST(WindowLayout, EveryControlFitsAtEverySizeAndScaling)
                 expectLaidOut(layOutWindow(size.width, size.height, units, statusHeight), size.width, size.height,
                               units, statusHeight);
             }
+            // A screen shorter than the minimum: the findings give up more, nothing is cut.
+            const Size smallest = smallestClient(units, statusHeight);
+            SCOPED_TRACE(std::string(scaling.name) + " " + std::to_string(lines) + " lines, below the minimum");
+            EXPECT_LT(smallest.height, minimum.height);
+            expectLaidOut(layOutWindow(smallest.width, smallest.height, units, statusHeight), smallest.width,
+                          smallest.height, units, statusHeight, ScreenFindingsHeight);
         }
     }
 }

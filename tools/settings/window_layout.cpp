@@ -103,7 +103,7 @@ std::vector<Placed> layOutWindow(int width, int height, const DialogUnits &units
     const int extra = statusExtra(units, statusHeight);
     // Below the template's height the findings give up their room first;
     // nothing moves up over the controls above them.
-    const int fromBottom = std::max(height, minimumClient(units, statusHeight).height) - units.y(TemplateHeight);
+    const int fromBottom = std::max(height, smallestClient(units, statusHeight).height) - units.y(TemplateHeight);
     std::vector<Placed> placed;
     for (const ControlPlace &place : windowPlaces()) {
         Box box;
@@ -127,11 +127,25 @@ int statusWidth(int width, const DialogUnits &units)
     return box.width();
 }
 
-Size minimumClient(const DialogUnits &units, int statusHeight)
+namespace {
+
+Size clientWithFindings(const DialogUnits &units, int statusHeight, int findingsHeight)
 {
     const Box findings = placeOf(IDC_FINDINGS).units;
-    const int spare = units.y(findings.bottom) - units.y(findings.top) - units.y(MinimumFindingsHeight);
+    const int spare = units.y(findings.bottom) - units.y(findings.top) - units.y(findingsHeight);
     return {units.x(TemplateWidth), units.y(TemplateHeight) - spare + statusExtra(units, statusHeight)};
+}
+
+} // namespace
+
+Size minimumClient(const DialogUnits &units, int statusHeight)
+{
+    return clientWithFindings(units, statusHeight, MinimumFindingsHeight);
+}
+
+Size smallestClient(const DialogUnits &units, int statusHeight)
+{
+    return clientWithFindings(units, statusHeight, ScreenFindingsHeight);
 }
 
 int openingHeight(int laidOut, int findingsNow, int findingsNeeded, int mostHeight)

@@ -51,8 +51,9 @@ const std::vector<ControlPlace> &windowPlaces();
 
 /// The template's client area, in dialog units.
 constexpr int TemplateWidth = 520, TemplateHeight = 296;
-/// The findings list gives up its height down to this, in dialog units.
-constexpr int MinimumFindingsHeight = 30;
+/// The findings list gives up its height down to this, in dialog units; on
+/// a screen too short even for that, down to ScreenFindingsHeight.
+constexpr int MinimumFindingsHeight = 30, ScreenFindingsHeight = 12;
 
 /// Dialog units to pixels: the dialog's base units as measured at fromDpi,
 /// on a screen of toDpi (the font scales with it).
@@ -82,6 +83,9 @@ struct Size {
 /// The smallest client area that still fits every control whole, with a
 /// status line statusHeight high.
 Size minimumClient(const DialogUnits &units, int statusHeight);
+/// The same with the findings at ScreenFindingsHeight: the least a screen
+/// shorter than the minimum gets.
+Size smallestClient(const DialogUnits &units, int statusHeight);
 
 /// The client height to open at: tall enough for findingsNeeded pixels of
 /// findings where the screen has room (at most mostHeight), never shorter

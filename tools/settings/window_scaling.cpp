@@ -113,13 +113,14 @@ void WindowScaling::statusChanged(HWND dialog)
     const int needed = statusTextHeight(dialog, statusWidth(client.right, units));
     if (needed == statusHeight_)
         return;
-    const Size minimum = minimumClient(units, needed);
-    if (!IsZoomed(dialog) && client.bottom < minimum.height) {
-        // Taller by what the status line needs; Windows sends WM_SIZE, which lays it out.
-        RECT frame;
-        GetWindowRect(dialog, &frame);
-        SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left,
-                     frame.bottom - frame.top + minimum.height - client.bottom,
+    statusHeight_ = needed;
+    const POINT track = minimumTrack(dialog);
+    RECT frame;
+    GetWindowRect(dialog, &frame);
+    if (!IsZoomed(dialog) && frame.bottom - frame.top < track.y) {
+        // Taller by what the status line needs, as far as the screen has
+        // room; Windows sends WM_SIZE, which lays it out.
+        SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, track.y,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         return;
     }
@@ -127,12 +128,20 @@ void WindowScaling::statusChanged(HWND dialog)
     InvalidateRect(dialog, nullptr, TRUE);
 }
 
+// Never taller than the screen's work area, down to the smallest client:
+// on a short screen the findings give up more of their height.
 POINT WindowScaling::minimumTrack(HWND dialog) const
 {
     const DialogUnits units = unitsNow(dialog);
-    const Size minimum = minimumClient(units, statusHeight_);
+    const Size minimum = minimumClient(units, statusHeight_), smallest = smallestClient(units, statusHeight_);
     const SIZE frame = frameOf(dialog);
-    return {minimum.width + frame.cx, minimum.height + frame.cy};
+    int height = minimum.height + frame.cy;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor))
+        height = std::max<int>(std::min<int>(height, monitor.rcWork.bottom - monitor.rcWork.top),
+                               smallest.height + frame.cy);
+    return {minimum.width + frame.cx, height};
 }
 
 void WindowScaling::growForFindings(HWND dialog)
