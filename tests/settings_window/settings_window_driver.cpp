@@ -1079,6 +1079,32 @@ void folderGone(const fs::path &program, const fs::path &fixtures, const fs::pat
     check(window.endsWith(0), "the window closes");
 }
 
+// A file no one wrote by hand (NUL bytes) is offered the sample in one
+// click; after one question naming the kept copy, the file as it was is
+// kept beside it and the sample, with nothing to fix, takes its place.
+void sampleOffered(const fs::path &program, const fs::path &work)
+{
+    const fs::path ini = work / "sample" / "Veltrane.ini";
+    fs::create_directories(ini.parent_path());
+    const std::string broken("[Gameplay]\r\nSkipNIS = 1\r\n\0\0\r\n", 29);
+    writeFile(ini, broken);
+    Session window(program, ini);
+    if (!window.opened("on a file with NUL bytes"))
+        return;
+    check(window.shows(IDC_FIX, "&Back to the sample file"), "the sample is offered: " + window.text(IDC_FIX));
+    window.click(IDC_FIX);
+    const std::string question = narrow(window.answerBox(IDYES));
+    check(question.find("Veltrane.ini.old") != std::string::npos, "the question names the kept copy: " + question);
+    check(waitFor([&] { return fileBytes(ini.parent_path() / "Veltrane.ini.old") == broken; }),
+          "the file as it was is kept beside it");
+    check(waitFor([&] { return !IsWindowVisible(GetDlgItem(window.dialog, IDC_FIX)); }),
+          "the sample has nothing to fix: " + window.text(IDC_STATUS));
+    check(fileBytes(ini).find("[KeysConfig]") != std::string::npos && !window.unsaved(),
+          "the sample is written and shown: " + window.text(IDC_STATUS));
+    PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+    check(window.endsWith(0), "the window closes");
+}
+
 // Wine's override for the loader set in the registry while the window is
 // open (by winecfg, say): seen when the player comes back to the window.
 void overrideMeanwhile(const fs::path &program, const fs::path &fixtures)
@@ -1236,6 +1262,7 @@ int main(int argc, char **argv)
         scene("the VirtualStore copy", [&] { virtualStoreCopy(program, fixtures); });
         scene("the folder gone", [&] { folderGone(program, fixtures, work); });
         scene("an override meanwhile", [&] { overrideMeanwhile(program, fixtures); });
+        scene("the sample offered", [&] { sampleOffered(program, work); });
         scene("two copies", [&] { twoCopies(program, fixtures, work); });
     }
     std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);
