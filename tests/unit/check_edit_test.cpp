@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -293,8 +294,11 @@ TEST(CheckEditTest, TheSampleReplacesAFileKeptBesideIt)
     EXPECT_EQ(readFile(path), sampleIniBytes());
     const std::filesystem::path kept = testTempPath("Veltrane.ini.old");
     EXPECT_EQ(readFile(kept), broken);
-    EXPECT_NE(out.str().find("kept as"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("Veltrane.ini.old."), std::string::npos) << out.str();
+    // The report breaks a long path anywhere (and a line at a space): read without the breaks.
+    std::string said = out.str();
+    said.erase(std::remove(said.begin(), said.end(), '\n'), said.end());
+    EXPECT_NE(said.find("kept as"), std::string::npos) << out.str();
+    EXPECT_NE(said.find(tool::displayPath(kept) + "."), std::string::npos) << out.str();
 
     for (const std::vector<std::string> &arguments :
          {std::vector<std::string>{"--sample", "--set", "SkipNIS=1", tool::argumentFromPath(path)},
