@@ -105,6 +105,13 @@ for display in "${displays[@]}"; do
     if [ -f "$out/layout.bmp" ]; then
         convert "$out/layout.bmp" +dither -colors 64 -strip "PNG8:$work/veltrane-settings-$size-$dpi.png"
     fi
+    # Made as small as it goes, and maximised.
+    for state in smallest maximised; do
+        if [ -f "$out/layout-$state.bmp" ]; then
+            convert "$out/layout-$state.bmp" +dither -colors 64 -strip \
+                "PNG8:$work/veltrane-settings-$size-$dpi-$state.png"
+        fi
+    done
 done
 
 [ "$status" = 0 ] || exit "$status"

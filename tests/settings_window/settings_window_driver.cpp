@@ -511,6 +511,57 @@ void checkControls(HWND dialog, std::set<std::string> &checked)
     }
 }
 
+// The line beside Save whole: its text, measured in the control's font
+// and broken at words as the control breaks it, fits the control's height
+// (once the window has laid itself out for a new text).
+void checkStatusWhole(HWND dialog)
+{
+    HWND status = GetDlgItem(dialog, IDC_STATUS);
+    wchar_t text[2048] = {};
+    RECT client{}, needed{};
+    int length = 0;
+    const auto whole = [&] {
+        length = GetWindowTextW(status, text, 2048);
+        GetClientRect(status, &client);
+        // The dialog's font made again here, as its template names it at the
+        // window's scaling: a font of another process cannot be selected.
+        HFONT font = CreateFontW(-MulDiv(9, static_cast<int>(GetDpiForWindow(dialog)), 72), 0, 0, 0, FW_NORMAL,
+                                 FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                 DEFAULT_QUALITY, DEFAULT_PITCH, L"Segoe UI");
+        HDC context = GetDC(status);
+        const HGDIOBJ before = SelectObject(context, font);
+        needed = {0, 0, client.right, 0};
+        DrawTextW(context, text, length, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+        SelectObject(context, before);
+        ReleaseDC(status, context);
+        DeleteObject(font);
+        return length > 0 && needed.bottom <= client.bottom && needed.right <= client.right;
+    };
+    check(waitFor(whole), "the line beside Save is whole: " + std::to_string(needed.right) + "x" +
+                              std::to_string(needed.bottom) + " in " + describe(client) + ": " + narrow(text));
+}
+
+// As opened, the findings are read in full without scrolling, unless the
+// window already takes the work area's whole height.
+void checkFindingsRead(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, IDC_FINDINGS);
+    const int lines = static_cast<int>(SendMessageW(list, EM_GETLINECOUNT, 0, 0));
+    const auto lineTop = [&](int line) {
+        const LRESULT at = SendMessageW(list, EM_POSFROMCHAR, SendMessageW(list, EM_LINEINDEX, line, 0), 0);
+        return static_cast<int>(static_cast<short>(HIWORD(at)));
+    };
+    const int lineHeight = lines > 1 ? lineTop(1) - lineTop(0) : 0;
+    RECT client{};
+    GetClientRect(list, &client);
+    const int shown = lineHeight > 0 ? client.bottom / lineHeight : lines;
+    const RECT frame = screenRect(dialog), work = workAreaOf(dialog);
+    // The list's last line is an empty one after the last line break.
+    check(lines - 1 <= shown || frame.bottom - frame.top >= work.bottom - work.top,
+          "the findings are read without scrolling: " + std::to_string(lines) + " lines, " + std::to_string(shown) +
+              " shown, window " + describe(frame));
+}
+
 // The window itself inside the work area (but maximised, when its frame
 // lies beyond it, on Windows as under Wine), then its controls.
 void checkWindow(HWND dialog, std::set<std::string> &checked, bool frameToo = true)
@@ -681,6 +732,7 @@ void refusals(const fs::path &program, const fs::path &fixtures, const fs::path 
           "the change is asked about: " + narrow(changed));
     check(waitFor([&] { return window.text(IDC_STATUS).rfind("Kept the changes", 0) == 0; }),
           "kept: " + window.text(IDC_STATUS));
+    checkStatusWhole(window.dialog);
     check(window.text(IDC_HOTKEY_TEXT + Rain) == "F3 (114)" && window.unsaved(),
           "the changes made here stay");
     window.click(IDOK);
@@ -815,23 +867,59 @@ void layoutOnly(const fs::path &program, const fs::path &fixtures, const fs::pat
             check(frame.top == area.top && frame.bottom == area.bottom,
                   "laid out taller than the work area, the window opens cut to it: " + describe(frame));
         }
-        if (showsAll) {
+        if (showsAll)
             check(waitFor([&] { return IsWindowVisible(GetDlgItem(window.dialog, IDC_REPAIR)) != FALSE; }),
                   "Put it right is offered beside the copy the loader does not find");
+        checkFindingsRead(window.dialog);
+        if (showsAll) {
             Sleep(1500); // painting, for the picture only
             captureWindow(window.dialog, work / "layout.bmp");
         }
-        // Maximised, the findings list takes the room; nothing leaves the screen.
+        checkStatusWhole(window.dialog);
+        // Made as small as it goes (the window keeps to its minimum), with a
+        // change not saved yet that lengthens the line beside Save.
         HWND findings = GetDlgItem(window.dialog, IDC_FINDINGS);
         const auto height = [&] {
             const RECT area = screenRect(findings);
             return area.bottom - area.top;
         };
+        const RECT opened = screenRect(window.dialog);
+        SetWindowPos(window.dialog, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        check(waitFor([&] { return screenRect(window.dialog).bottom < opened.bottom; }),
+              "the window is made smaller: " + describe(screenRect(window.dialog)));
+        const RECT smallest = screenRect(window.dialog);
+        check(smallest.right - smallest.left > 1 && smallest.bottom - smallest.top > 1,
+              "no smaller than its minimum: " + describe(smallest));
+        window.click(IDC_SWITCH + SkipNIS);
+        check(waitFor([&] { return window.unsaved(); }), "a switch changed");
+        checkStatusWhole(window.dialog);
+        checkWindow(window.dialog, checked);
+        check(height() > 0, "at its smallest the findings list still shows: " + std::to_string(height()));
+        const bool pictures = std::string(fixture) == "start.ini";
+        if (pictures) {
+            Sleep(1500); // painting, for the picture only
+            captureWindow(window.dialog, work / "layout-smallest.bmp");
+        }
+        // Maximised, the findings list takes the room and the rows the width;
+        // nothing leaves the screen.
         const LONG before = height();
         ShowWindowAsync(window.dialog, SW_MAXIMIZE);
         check(waitFor([&] { return height() > before; }), "maximised, the findings list grows");
         checkWindow(window.dialog, checked, false);
+        checkStatusWhole(window.dialog);
+        RECT client{};
+        GetClientRect(window.dialog, &client);
+        MapWindowPoints(window.dialog, nullptr, reinterpret_cast<POINT *>(&client), 2);
+        const RECT lastDefault = screenRect(GetDlgItem(window.dialog, IDC_HOTKEY_DEFAULT + 7));
+        check(lastDefault.right - client.left > (client.right - client.left) * 2 / 5,
+              "maximised, the rows use the width: Default ends at " + describe(lastDefault) + " in " +
+                  describe(client));
+        if (pictures) {
+            Sleep(1500);
+            captureWindow(window.dialog, work / "layout-maximised.bmp");
+        }
         PostMessageW(window.dialog, WM_CLOSE, 0, 0);
+        window.answerBox(IDNO);
         check(window.endsWith(0), "the window closes");
     }
     for (const std::string &name : all)
@@ -979,12 +1067,16 @@ void folderGone(const fs::path &program, const fs::path &fixtures, const fs::pat
         return;
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the file as it was");
     check(removeAll(ini.parent_path()), "the folder is taken away");
-    // Under Wine a folder being deleted stays until the window lets go of its
-    // watch on it, so the line for a folder gone is not looked for here; the
-    // folder comes back, and the line beside Save says at once what Save does.
+    // Seen with no activation, under Wine too, where a folder being deleted
+    // stays while anyone watches it: the window lets go of it once the file
+    // is gone, and the folder around tells of its going.
     const auto statusSays = [&](const std::string &part) {
         return waitFor([&] { return window.text(IDC_STATUS).find(part) != std::string::npos; });
     };
+    check(statusSays("Save cannot write the file until the folder is back."),
+          "the folder gone is seen at once: " + window.text(IDC_STATUS));
+    checkStatusWhole(window.dialog);
+    check(waitFor([&] { return !fs::exists(ini.parent_path()); }), "the folder is gone from disk, not kept");
     fs::create_directories(ini.parent_path());
     check(statusSays("Veltrane uses every default until Save writes it again."),
           "the folder back without the file is seen at once: " + window.text(IDC_STATUS));
@@ -992,14 +1084,56 @@ void folderGone(const fs::path &program, const fs::path &fixtures, const fs::pat
     check(waitFor([&] { return window.text(IDC_STATUS).find("gone from disk") == std::string::npos; }),
           "the file back is loaded at once: " + window.text(IDC_STATUS));
     check(window.shows(IDC_HOTKEY_TEXT + Rain, "F3 (114)"), "the file as it is back");
+    // Moved away whole and back, as the Recycle Bin and its Restore do.
+    const fs::path away = ini.parent_path().parent_path() / "stick-recycled";
+    const auto move = [](const fs::path &from, const fs::path &to) {
+        return waitFor([&] {
+            std::error_code failed;
+            fs::rename(from, to, failed);
+            return !failed;
+        });
+    };
+    check(move(ini.parent_path(), away), "the folder is moved away");
+    check(statusSays("Save cannot write the file until the folder is back."),
+          "the folder moved away is seen at once: " + window.text(IDC_STATUS));
+    check(move(away, ini.parent_path()), "the folder is moved back");
+    check(waitFor([&] { return window.text(IDC_STATUS).find("gone from disk") == std::string::npos; }),
+          "the folder moved back is seen at once: " + window.text(IDC_STATUS));
     check(removeAll(ini.parent_path()), "the folder is taken away again");
     window.click(IDC_SHOW_IN_FOLDER);
     check(statusSays("because it is gone from disk."),
           "Show in Explorer says why it shows nothing: " + window.text(IDC_STATUS));
+    checkStatusWhole(window.dialog);
     window.click(IDC_SWITCH + SkipNIS);
     check(waitFor([&] { return window.checked(IDC_SWITCH + SkipNIS); }), "the window still answers");
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);
     window.answerBox(IDNO);
+    check(window.endsWith(0), "the window closes");
+}
+
+// A file no one wrote by hand (NUL bytes) is offered the sample in one
+// click; after one question naming the kept copy, the file as it was is
+// kept beside it and the sample, with nothing to fix, takes its place.
+void sampleOffered(const fs::path &program, const fs::path &work)
+{
+    const fs::path ini = work / "sample" / "Veltrane.ini";
+    fs::create_directories(ini.parent_path());
+    const std::string broken("[Gameplay]\r\nSkipNIS = 1\r\n\0\0\r\n", 29);
+    writeFile(ini, broken);
+    Session window(program, ini);
+    if (!window.opened("on a file with NUL bytes"))
+        return;
+    check(window.shows(IDC_FIX, "&Back to the sample file"), "the sample is offered: " + window.text(IDC_FIX));
+    window.click(IDC_FIX);
+    const std::string question = narrow(window.answerBox(IDYES));
+    check(question.find("Veltrane.ini.old") != std::string::npos, "the question names the kept copy: " + question);
+    check(waitFor([&] { return fileBytes(ini.parent_path() / "Veltrane.ini.old") == broken; }),
+          "the file as it was is kept beside it");
+    check(waitFor([&] { return !IsWindowVisible(GetDlgItem(window.dialog, IDC_FIX)); }),
+          "the sample has nothing to fix: " + window.text(IDC_STATUS));
+    check(fileBytes(ini).find("[KeysConfig]") != std::string::npos && !window.unsaved(),
+          "the sample is written and shown: " + window.text(IDC_STATUS));
+    PostMessageW(window.dialog, WM_CLOSE, 0, 0);
     check(window.endsWith(0), "the window closes");
 }
 
@@ -1309,6 +1443,7 @@ int main(int argc, char **argv)
         scene("the VirtualStore copy", [&] { virtualStoreCopy(program, fixtures); });
         scene("the folder gone", [&] { folderGone(program, fixtures, work); });
         scene("an override meanwhile", [&] { overrideMeanwhile(program, fixtures); });
+        scene("the sample offered", [&] { sampleOffered(program, work); });
         scene("two copies", [&] { twoCopies(program, fixtures, work); });
         scene("put it right and undo", [&] { repairAndUndo(program, fixtures); });
     }

@@ -1,5 +1,6 @@
 #include "tests/settings_window/window_capture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -8,6 +9,11 @@ bool captureWindow(HWND window, const std::filesystem::path &file)
     RECT area;
     if (!GetWindowRect(window, &area))
         return false;
+    // A maximised window's frame lies beyond the screen, where there is nothing to copy.
+    area.left = std::max<LONG>(area.left, 0);
+    area.top = std::max<LONG>(area.top, 0);
+    area.right = std::min<LONG>(area.right, GetSystemMetrics(SM_CXSCREEN));
+    area.bottom = std::min<LONG>(area.bottom, GetSystemMetrics(SM_CYSCREEN));
     const int width = area.right - area.left, height = area.bottom - area.top;
     // From the screen, not from the window's own painting: the picture is
     // what a player would see.

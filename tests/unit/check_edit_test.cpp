@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,8 @@
 #include "tools/check/check_command.h"
 #include "tools/ini/ini_findings.h"
 #include "tools/ini/key_names.h"
+#include "tools/model/settings_model.h"
+#include "tools/system/tool_platform.h"
 
 namespace veltrane {
 namespace {
@@ -268,6 +271,42 @@ TEST(CheckEditTest, CommandLineMistakesAreUsageErrors)
     std::ostringstream help;
     EXPECT_EQ(runCheckTool({"--help"}, help), 0);
     EXPECT_NE(help.str().find("Exit status"), std::string::npos);
+}
+
+// --sample: a file no one wrote by hand names the command; the command
+// keeps the file beside it, writes the sample and checks that, and is refused
+// with the edits it would undo.
+TEST(CheckEditTest, TheSampleReplacesAFileKeptBesideIt)
+{
+    const std::filesystem::path path = testTempPath("Veltrane.ini");
+    const std::string broken = std::string("[Gameplay]\r\nSkipNIS = 1\r\n\0\0\r\n", 29);
+    writeFile(path, broken);
+    std::ostringstream report;
+    runCheckTool({tool::argumentFromPath(path)}, report);
+    EXPECT_NE(report.str().find("veltrane-check --sample writes it"), std::string::npos) << report.str();
+
+    bool changed = false;
+    std::ostringstream out;
+    EXPECT_EQ(runCheckTool({"--sample", tool::argumentFromPath(path)}, out, realFileSteps(), FixHooks{}, changed),
+              LoadsCleanly)
+        << out.str();
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(readFile(path), sampleIniBytes());
+    const std::filesystem::path kept = testTempPath("Veltrane.ini.old");
+    EXPECT_EQ(readFile(kept), broken);
+    // The report breaks a long path anywhere (and a line at a space): read without the breaks.
+    std::string said = out.str();
+    said.erase(std::remove(said.begin(), said.end(), '\n'), said.end());
+    EXPECT_NE(said.find("kept as"), std::string::npos) << out.str();
+    EXPECT_NE(said.find(tool::displayPath(kept) + "."), std::string::npos) << out.str();
+
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{"--sample", "--set", "SkipNIS=1", tool::argumentFromPath(path)},
+          {"--sample", "--fix", tool::argumentFromPath(path)}}) {
+        std::ostringstream refused;
+        EXPECT_EQ(runCheckTool(arguments, refused), UsageError) << arguments[1];
+    }
+    EXPECT_EQ(readFile(path), sampleIniBytes());
 }
 
 // A report that could not be written: 2, whatever the file's status, but 4

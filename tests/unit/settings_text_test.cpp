@@ -204,6 +204,32 @@ TEST(OneClickFix, AKeyWrittenByItsNameGetsItsCodeInOneClick)
         oneClickFix(modelOf("[KeysConfig]\nFogModeKey = 117\n[keysconfig]\nRainModeKey = F3\n").analysis()));
 }
 
+// A file no one wrote by hand (NUL bytes, a line of thousands of bytes) is
+// offered the sample in one click, which its fix names; a key written by
+// name still comes first.
+TEST(OneClickFix, AFileNoOneWroteByHandIsOfferedTheSample)
+{
+    using namespace std::string_literals;
+    for (const std::string &file : {"[Gameplay]\nSkipNIS = 1\n\0\0\n"s,
+                                    "[Gameplay]\n" + std::string(5000, 'x') + "\n"}) {
+        const SettingsModel model = modelOf(file);
+        const auto fix = oneClickFix(model.analysis());
+        ASSERT_TRUE(fix);
+        EXPECT_TRUE(fix->sample);
+        EXPECT_EQ(fix->label, "&Back to the sample file");
+        const std::string text = findingsText(model);
+        EXPECT_NE(text.find("or click \"Back to the sample file\" above this list, which keeps the file as it is "
+                            "now beside it."),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("start again from"), std::string::npos) << text;
+    }
+    const auto named = oneClickFix(modelOf("[KeysConfig]\nRainModeKey = F3\n\0\n"s).analysis());
+    ASSERT_TRUE(named);
+    EXPECT_FALSE(named->sample);
+    EXPECT_FALSE(oneClickFix(modelOf("[Gameplay]\nSkipNIS = 1\n").analysis()));
+}
+
 // A refusal's reason after "Not saved." reads as a sentence of its own.
 TEST(Sentence, AReasonBecomesOneSentence)
 {
@@ -325,6 +351,13 @@ TEST(InstallationText, ListsEachFindingAndPicksTheFileToShow)
               "Worth knowing: a copy without its Veltrane.ini.\r\n    w\r\n    Found: E.\r\n"
               "    Fix: F.\r\n");
     EXPECT_EQ(fileToShow(twice, "game/scripts/Veltrane.ini"), "game/scripts/Veltrane.asi");
+    // Broken for a narrow list, every line of a part keeps the indent.
+    twice.findings.front().fix = "keep the copy in the game folder and delete the other one.";
+    EXPECT_EQ(installationText(twice, 30),
+              "Not as it seems: Veltrane will load twice.\r\n    Each copy acts.\r\n"
+              "    Found: The loader loads a\r\n    and b.\r\n    Fix: Keep the copy in the\r\n"
+              "    game folder and delete the\r\n    other one.\r\nWorth knowing: a copy without its "
+              "Veltrane.ini.\r\n    w\r\n    Found: E.\r\n    Fix: F.\r\n");
 
     // No loader: its fix asks for one in the game folder, which is what is shown, not scripts\.
     Installation noLoader;
@@ -400,7 +433,8 @@ TEST(PlayersWords, TheWindowsOwnLinesKeepTheRules)
 {
     const SettingsModel shared = modelOf("[KeysConfig]\nRainModeKey = 113\nFogModeKey = 113\n"
                                          "HeatIncreaseKey = 113\nHeatDecreaseKey = 113\nSkipMusicKey = 113\n");
-    std::vector<std::string> texts = {statusVerdict(shared, nullptr, false), statusVerdict(shared, nullptr, true)};
+    std::vector<std::string> texts = {statusVerdict(shared, nullptr, false), statusVerdict(shared, nullptr, true),
+                                      sampleDoneNote("C:\\Games\\Veltrane.ini.old")};
     for (const SettingRow &row : hotkeyRows) {
         texts.push_back(keyTakenNote(shared, row.key));
         texts.push_back(sharedDetail(shared.sharedHotkeys(), row.key));

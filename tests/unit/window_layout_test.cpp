@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
+
+#include "tools/settings/settings_ids.h"
 
 namespace veltrane {
 
@@ -14,73 +17,168 @@ void PrintTo(const Box &box, std::ostream *out)
 
 namespace {
 
-// The template first laid out at 150 % (144 DPI) in a client area of
-// 1170 x 666: a button at the right edge, the findings list growing both ways.
-constexpr int StartWidth = 1170, StartHeight = 666, StartDpi = 144;
-const Box button{1041, 12, 1154, 44};
-const Box findings{16, 481, 1154, 607};
-const Box rowNote{612, 81, 1143, 101};
-
-struct LayoutCase {
+// The dialog's base units as Segoe UI 9 gives them at 100 %, 125 % and 150 %,
+// and 125 % measured on a 100 % screen then moved to one of 150 %.
+struct Scaling {
     const char *name;
-    Box start;
-    Anchoring anchoring;
-    int width, height, dpi;
-    Box expected;
+    DialogUnits units;
+};
+const Scaling scalings[] = {
+    {"at100", {6, 15, 96, 96}},
+    {"at125", {8, 19, 120, 120}},
+    {"at150", {9, 23, 144, 144}},
+    {"moved_from100_to150", {6, 15, 96, 144}},
 };
 
-class WindowLayout : public testing::TestWithParam<LayoutCase> {};
-
-TEST_P(WindowLayout, PlacesTheControlForTheSizeAndScaling)
+bool isGroup(int id)
 {
-    const LayoutCase &c = GetParam();
-    EXPECT_EQ(anchoredBox(c.start, StartWidth, StartHeight, StartDpi, c.anchoring, c.width, c.height, c.dpi),
-              c.expected);
+    const auto &places = windowPlaces();
+    return std::any_of(places.begin(), places.end(),
+                       [&](const ControlPlace &place) { return place.id == id && place.group; });
 }
 
-const Anchoring follow{true, false, false, false}, bothWays{false, false, true, true},
-    widen{false, false, true, false};
-
-const LayoutCase layoutCases[] = {
-    {"as_laid_out", button, follow, StartWidth, StartHeight, StartDpi, button},
-    {"wider_at_150_the_button_follows_the_edge",
-     button,
-     follow,
-     StartWidth + 200,
-     StartHeight,
-     StartDpi,
-     {1241, 12, 1354, 44}},
-    {"wider_at_150_the_row_note_widens",
-     rowNote,
-     widen,
-     StartWidth + 200,
-     StartHeight,
-     StartDpi,
-     {612, 81, 1343, 101}},
-    // Moved to a 100 % screen: Windows gives the client two thirds of the
-    // size; every place scales by the same two thirds, nothing keeps 150 %.
-    {"moved_to_100_the_button_scales", button, follow, 780, 444, 96, {694, 8, 769, 29}},
-    {"moved_to_100_the_findings_scale", findings, bothWays, 780, 444, 96, {11, 321, 769, 405}},
-    {"moved_to_100_and_maximised", findings, bothWays, 1366, 700, 96, {11, 321, 1355, 661}},
-    {"moved_to_200", button, follow, 1560, 888, 192, {1388, 16, 1539, 59}},
-};
-INSTANTIATE_TEST_SUITE_P(Scalings, WindowLayout, testing::ValuesIn(layoutCases),
-                         [](const auto &info) { return std::string(info.param.name); });
-
-// Two scalings in one run: back on the first screen, every control is
-// where it started, to the pixel.
-TEST(WindowLayoutRoundTrip, BackOnTheFirstScreenEveryPlaceIsAsBefore)
+bool contains(const Box &outer, const Box &inner)
 {
-    for (const Box &start : {button, findings, rowNote}) {
-        const Box away = anchoredBox(start, StartWidth, StartHeight, StartDpi, bothWays, 780, 444, 96);
-        const Box back = anchoredBox(start, StartWidth, StartHeight, StartDpi, bothWays, StartWidth,
-                                     StartHeight, StartDpi);
-        EXPECT_NE(away, start);
-        EXPECT_EQ(back, start);
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+bool overlap(const Box &a, const Box &b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+Box boxOf(const std::vector<Placed> &placed, int id)
+{
+    return std::find_if(placed.begin(), placed.end(), [&](const Placed &p) { return p.id == id; })->box;
+}
+
+// Every control inside the client area, none on another but a group's
+// frame around whole ones, the status line as high as its text needs and
+// the findings list never shorter than its minimum.
+void expectLaidOut(const std::vector<Placed> &placed, int width, int height, const DialogUnits &units,
+                   int statusHeight, int findingsHeight = MinimumFindingsHeight)
+{
+    const Box client{0, 0, width, height};
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const auto &[id, box] = placed[i];
+        EXPECT_GT(box.width(), 0) << id;
+        EXPECT_GT(box.height(), 0) << id;
+        EXPECT_TRUE(contains(client, box)) << "control " << id << " " << testing::PrintToString(box);
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            const auto &[otherId, other] = placed[j];
+            const bool framed = (isGroup(id) && contains(box, other)) || (isGroup(otherId) && contains(other, box));
+            EXPECT_TRUE(framed || !overlap(box, other))
+                << "controls " << id << " " << testing::PrintToString(box) << " and " << otherId << " "
+                << testing::PrintToString(other);
+        }
+    }
+    EXPECT_GE(boxOf(placed, IDC_STATUS).height(), statusHeight);
+    EXPECT_EQ(boxOf(placed, IDC_STATUS).width(), statusWidth(width, units));
+    EXPECT_GE(boxOf(placed, IDC_FINDINGS).height(), units.y(findingsHeight));
+}
+
+// Sizes x scalings x the status line's lines: at the minimum, as laid out,
+// and maximised on the screens players have, nothing is cut or covered.
+TEST(WindowLayout, EveryControlFitsAtEverySizeAndScaling)
+{
+    for (const Scaling &scaling : scalings) {
+        const DialogUnits &units = scaling.units;
+        const int lineHeight = units.y(8);
+        for (const int lines : {1, 2, 3, 6}) {
+            const int statusHeight = lines * lineHeight;
+            const Size minimum = minimumClient(units, statusHeight);
+            const Size sizes[] = {minimum,
+                                  {units.x(TemplateWidth), std::max(minimum.height, units.y(TemplateHeight))},
+                                  {std::max(minimum.width, 1366), std::max(minimum.height, 700)},
+                                  {std::max(minimum.width, 1920), std::max(minimum.height, 1000)},
+                                  {std::max(minimum.width, 2560), minimum.height}};
+            for (const Size &size : sizes) {
+                SCOPED_TRACE(std::string(scaling.name) + " " + std::to_string(lines) + " lines, " +
+                             std::to_string(size.width) + "x" + std::to_string(size.height));
+                expectLaidOut(layOutWindow(size.width, size.height, units, statusHeight), size.width, size.height,
+                              units, statusHeight);
+            }
+            // A screen shorter than the minimum: the findings give up more, nothing is cut.
+            const Size smallest = smallestClient(units, statusHeight);
+            SCOPED_TRACE(std::string(scaling.name) + " " + std::to_string(lines) + " lines, below the minimum");
+            EXPECT_LT(smallest.height, minimum.height);
+            expectLaidOut(layOutWindow(smallest.width, smallest.height, units, statusHeight), smallest.width,
+                          smallest.height, units, statusHeight, ScreenFindingsHeight);
+        }
+    }
+}
+
+// The line beside Save grows upwards into the findings' room, never over
+// the buttons or past the bottom; the minimum grows with it.
+TEST(WindowLayout, TheStatusLineTakesTheLinesItNeeds)
+{
+    const DialogUnits units{8, 19, 120, 120};
+    const int width = 1100, height = 900;
+    const auto two = layOutWindow(width, height, units, 2 * 19), five = layOutWindow(width, height, units, 5 * 19);
+    EXPECT_EQ(boxOf(five, IDC_STATUS).height(), 5 * 19);
+    EXPECT_EQ(boxOf(five, IDC_STATUS).bottom, boxOf(two, IDC_STATUS).bottom);
+    EXPECT_EQ(boxOf(two, IDC_FINDINGS).bottom - boxOf(five, IDC_FINDINGS).bottom,
+              boxOf(five, IDC_STATUS).height() - boxOf(two, IDC_STATUS).height());
+    EXPECT_EQ(boxOf(five, IDOK), boxOf(two, IDOK));
+    EXPECT_EQ(minimumClient(units, 5 * 19).height - minimumClient(units, 2 * 19).height,
+              5 * 19 - units.y(18));
+}
+
+// Taller, the findings take all the height gained; wider, the rows keep
+// their share of the width, so a maximised window is used across.
+TEST(WindowLayout, FindingsTakeTheHeightAndRowsTheWidth)
+{
+    const DialogUnits units{9, 23, 144, 144};
+    const int width = units.x(TemplateWidth), height = units.y(TemplateHeight);
+    const auto opened = layOutWindow(width, height, units, 0);
+    const auto taller = layOutWindow(width, height + 250, units, 0);
+    EXPECT_EQ(boxOf(taller, IDC_FINDINGS).height(), boxOf(opened, IDC_FINDINGS).height() + 250);
+    EXPECT_EQ(boxOf(taller, IDC_HOTKEY_CHANGE), boxOf(opened, IDC_HOTKEY_CHANGE));
+
+    const auto maximised = layOutWindow(1920, 1000, units, 0);
+    const Box change = boxOf(maximised, IDC_HOTKEY_DEFAULT + 7), note = boxOf(maximised, IDC_HOTKEY_SHARED + 7);
+    EXPECT_GT(change.right, 1920 * 2 / 5);
+    EXPECT_EQ(change.width(), boxOf(opened, IDC_HOTKEY_DEFAULT + 7).width());
+    EXPECT_GT(note.right, 1920 * 9 / 10);
+    EXPECT_GT(boxOf(maximised, IDC_HOTKEY_TEXT).width(), boxOf(opened, IDC_HOTKEY_TEXT).width());
+    // The buttons at the right end stay there, beside the slot kept for one more.
+    EXPECT_EQ(boxOf(maximised, IDC_SHOW_IN_FOLDER).right, boxOf(maximised, IDC_HOTKEY_GROUP).right);
+    EXPECT_LE(boxOf(maximised, IDC_INSTALLATION).right, boxOf(maximised, IDC_REPAIR).left);
+    EXPECT_LE(boxOf(maximised, IDC_REPAIR).right, boxOf(maximised, IDC_SHOW_IN_FOLDER).left);
+}
+
+// Moved to another screen and back, every control is where it was, to the pixel.
+TEST(WindowLayout, BackOnTheFirstScreenEveryPlaceIsAsBefore)
+{
+    const DialogUnits first{8, 19, 120, 120}, away{8, 19, 120, 96};
+    const int width = first.x(TemplateWidth) + 100, height = first.y(TemplateHeight) + 50;
+    const auto before = layOutWindow(width, height, first, 40);
+    const auto there = layOutWindow(scaledLength(width, 120, 96), scaledLength(height, 120, 96), away, 32);
+    const auto back = layOutWindow(width, height, first, 40);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_NE(there[i].box, before[i].box) << before[i].id;
+        EXPECT_EQ(back[i].box, before[i].box) << before[i].id;
     }
     EXPECT_EQ(scaledLength(3, 144, 96), 2);
     EXPECT_EQ(scaledLength(-3, 144, 96), -2);
     EXPECT_EQ(scaledLength(100, 0, 96), 100);
+}
+
+// The window opens tall enough for its findings where the screen has room.
+TEST(WindowLayout, OpensTallEnoughForTheFindings)
+{
+    struct Case {
+        int laidOut, findingsNow, findingsNeeded, most, expected;
+    } cases[] = {
+        {600, 90, 400, 850, 850}, // 250 px free: all of them, up to the screen
+        {600, 90, 200, 850, 710}, // what the findings need, no more
+        {600, 90, 60, 850, 600},  // a short list: as laid out
+        {600, 90, 400, 560, 560}, // a screen smaller than the window: cut to it
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(openingHeight(c.laidOut, c.findingsNow, c.findingsNeeded, c.most), c.expected)
+            << c.laidOut << " " << c.findingsNeeded << " " << c.most;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "tools/install/install_words.h"
 #include "tools/install/installation.h"
 #include "tools/model/settings_model.h"
+#include "tools/model/sample_restart.h"
 #include "tools/system/tool_platform.h"
 
 namespace veltrane {
@@ -19,6 +20,7 @@ namespace {
 
 const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
                           "       veltrane-check --fix [--yes] [PATH]\n"
+                          "       veltrane-check --sample [PATH]\n"
                           "       veltrane-check --keys\n"
                           "Checks a Veltrane.ini the way Veltrane reads it: names every line Veltrane\n"
                           "will ignore, read differently or refuse, then shows the settings\n"
@@ -40,6 +42,10 @@ const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
                           "                   To undo, restore the files from the Recycle Bin and move\n"
                           "                   the moved ones back, as the steps name them.\n"
                           "  --yes            with --fix: do it without asking\n"
+                          "  --sample         start again from the Veltrane.ini that comes with\n"
+                          "                   Veltrane: writes it in place of the file, then checks it.\n"
+                          "                   The file as it was is kept beside it as Veltrane.ini.old\n"
+                          "                   (or .old2, .old3, ... where that name is taken).\n"
                           "  --keys           list the key names --set knows, with their codes\n"
                           "  --version        show the version of veltrane-check\n"
                           "  --help           show this text\n"
@@ -52,7 +58,7 @@ const char *const Usage = "usage: veltrane-check [--set KEY=VALUE]... [PATH]\n"
                           "from its folder, no copy of Veltrane reads it, or Veltrane will load more\n"
                           "than once; 2 a wrong command line, --set could not change the file (which\n"
                           "is then left as it was), or the output could not be written; 4 --set\n"
-                          "changed the file, but the output could not be written.\n";
+                          "or --sample changed the file, but the output could not be written.\n";
 
 bool hasExtension(const std::filesystem::path &path, const char *wanted)
 {
@@ -254,7 +260,7 @@ int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, c
     changedFile = false;
     std::vector<SettingEdit> edits;
     std::optional<std::string> given;
-    bool fix = false, yes = false;
+    bool fix = false, yes = false, sample = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string &argument = arguments[i];
         if (argument == "--help" || argument == "-h" || argument == "/?") {
@@ -280,6 +286,10 @@ int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, c
             edits.push_back(*edit);
             continue;
         }
+        if (argument == "--sample") {
+            sample = true;
+            continue;
+        }
         if (argument == "--fix" || argument == "--yes") {
             (argument == "--fix" ? fix : yes) = true;
             continue;
@@ -294,6 +304,8 @@ int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, c
         return usageError(out, "--yes goes with --fix, which it lets act without asking.");
     if (fix && !edits.empty())
         return usageError(out, "Give --fix or --set, not both: put the installation right first, then set.");
+    if (sample && (fix || !edits.empty()))
+        return usageError(out, "Give --sample alone: it writes the whole file, which --fix and --set then change.");
     const std::filesystem::path argument = given ? tool::pathFromArgument(*given) : tool::defaultIniPath();
     // A game folder or a Veltrane.asi stands for the file Veltrane reads there.
     std::filesystem::path path = argument;
@@ -318,6 +330,21 @@ int runCheckTool(const std::vector<std::string> &arguments, std::ostream &out, c
             out << wrapped(installationLine(installation), 0);
         return status;
     };
+    if (sample) {
+        const std::filesystem::path kept = keptCopyPath(path, [](const std::filesystem::path &name) {
+            std::error_code looked;
+            return std::filesystem::exists(name, looked) || looked;
+        });
+        const bool existed = std::filesystem::exists(path);
+        std::string why;
+        if (!startAgainFromSample(path, kept, steps, why))
+            return refused(out, "The sample was not written, and the file was left as it was. " + asSentence(why));
+        changedFile = true;
+        out << wrapped("Wrote the Veltrane.ini that comes with Veltrane to " + tool::displayPath(path) +
+                           (existed ? "; the file as it was is kept as " + tool::displayPath(kept) + "." : "."),
+                       0)
+            << "\n";
+    }
     SettingsModel model;
     // The check after --set is of the bytes just saved, in the same model: the file is read once.
     if (!edits.empty()) {

@@ -47,6 +47,16 @@ const char *kindName(FindingKind kind)
     return "findings";
 }
 
+// A fix that sends the player to the sample says how to get it.
+std::string withSampleCommand(std::string fix)
+{
+    const std::string_view sample = "the Veltrane.ini that comes with Veltrane";
+    if (const std::size_t at = fix.find(sample); at != std::string::npos)
+        fix.insert(at + sample.size(), " (veltrane-check --sample writes it in place of this file and keeps this "
+                                       "one beside it)");
+    return fix;
+}
+
 } // namespace
 
 std::string asVeltrane(std::string text)
@@ -124,7 +134,7 @@ void printFindings(std::ostream &out, const Analysis &analysis)
                 out << where << "\n  " << quote << "\n";
         }
         out << wrapped(asVeltrane(finding.what), 2)
-            << wrapped("Fix: " + asSentence(asVeltrane(finding.fix)), 2);
+            << wrapped("Fix: " + asSentence(withSampleCommand(asVeltrane(finding.fix))), 2);
     }
     for (std::size_t kind = 0; kind < FindingKinds; ++kind)
         if (const std::size_t more = analysis.unlisted[kind])

@@ -25,7 +25,9 @@ struct FileStamp {
 /// The file as it is now; not there, and maybe its folder neither.
 FileStamp stampOf(const std::filesystem::path &path);
 
-/// A change notification on the folder a file really lies in.
+/// Change notifications on the folder a file really lies in, and on the
+/// folder around it for that folder's going and coming back (deleted,
+/// renamed, moved to the Recycle Bin and restored).
 class FolderWatch {
   public:
     FolderWatch() = default;
@@ -33,20 +35,31 @@ class FolderWatch {
     FolderWatch &operator=(const FolderWatch &) = delete;
     ~FolderWatch() { stop(); }
 
-    /// Watches the folder file is really in: a link is followed, as the file
-    /// changes where it lies. Nothing when that folder is gone.
+    /// Follows the folder file is really in: a link is followed, as the file
+    /// changes where it lies.
     void start(const std::filesystem::path &file);
+    /// After a look at the file: its folder is watched while the file is in
+    /// it, the folder around while the folder is there. A folder being
+    /// deleted stays while anyone watches it (Wine keeps it so, and Windows
+    /// until the handle is closed), so a watch never holds a folder that has
+    /// lost the file or is gone, and the look once a second takes over.
+    void follow(const FileStamp &now);
     void stop();
-    /// After a signal: a folder that went away (a USB stick pulled, a share
-    /// dropped) leaves a handle signalled for good, so the watch stops rather than spin.
-    void rearm();
-    bool active() const { return handle_ != INVALID_HANDLE_VALUE; }
-    /// For MsgWaitForMultipleObjectsEx; INVALID_HANDLE_VALUE when not active.
-    HANDLE *handle() { return &handle_; }
+    /// After handle index signalled: a folder that went away (a USB stick
+    /// pulled, a share dropped) leaves a handle signalled for good, so that
+    /// watch stops rather than spin.
+    void rearm(DWORD index);
+    /// Whether a change of the file itself wakes the window.
+    bool watchingFile() const { return folderHandle_ != INVALID_HANDLE_VALUE; }
+    /// For MsgWaitForMultipleObjectsEx: count() handles, valid until the next call.
+    DWORD count();
+    HANDLE *handles() { return handles_; }
 
   private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    HANDLE folderHandle_ = INVALID_HANDLE_VALUE, aroundHandle_ = INVALID_HANDLE_VALUE;
+    HANDLE handles_[2]{};
     std::filesystem::path folder_; ///< where the file really lies, links followed
+    std::filesystem::path around_; ///< the folder it lies in; empty for a drive's root
 };
 
 } // namespace veltrane::gui

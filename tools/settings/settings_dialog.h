@@ -91,6 +91,8 @@ void checkFile();
 void checkDisk();
 /// Shows another file in the window (its findings, or why it cannot be read).
 void showFile(const std::filesystem::path &path);
+/// The file back to the sample, after asking, the file as it is kept beside it.
+void backToSample();
 /// Opens the window's file where a repair moved it; false, with the reason, when it cannot.
 bool followMovedFile(const std::filesystem::path &to, std::string &error);
 /// The installation around the window's file read now, on this thread, with its repair.

@@ -16,7 +16,8 @@
 #define IDC_MUSIC_GROUP 1008
 #define IDC_INSTALLATION 1009   ///< one sentence: whether Veltrane loads in this game
 #define IDC_SHOW_IN_FOLDER 1010 ///< Show in Explorer: the file in question, selected
-#define IDC_REPAIR 1011         ///< Put it right, or Undo after it: shown when there is a repair
+#define IDC_FINDINGS_LABEL 1011 ///< "What Veltrane makes of this file:"
+#define IDC_REPAIR 1012         ///< Put it right, or Undo after it: shown when there is a repair
 
 // Row i of the hotkeys: base + i, for i from 0 to 7.
 #define IDC_HOTKEY_LABEL 1100
@@ -32,3 +33,11 @@
 #define IDC_MUSIC_CANYON 1301
 #define IDC_MUSIC_NONE 1302
 #define IDC_MUSIC_NOTE 1303
+
+// Save and Close, by the ids Windows gives them, for the code apart from Win32.
+#ifndef IDOK
+#define IDOK 1
+#endif
+#ifndef IDCANCEL
+#define IDCANCEL 2
+#endif

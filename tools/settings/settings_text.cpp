@@ -120,6 +120,14 @@ std::string capitalised(std::string text)
     return text;
 }
 
+// The findings of a file no one wrote by hand, whose fix is to start again from the sample.
+bool offersSample(FindingKind kind)
+{
+    return kind == FindingKind::HugeFile || kind == FindingKind::NulBytes || kind == FindingKind::LongLine;
+}
+
+const char *const SampleLabel = "&Back to the sample file";
+
 struct Worded {
     std::string what;
     std::string fix;
@@ -280,6 +288,9 @@ std::optional<OneClickFix> oneClickFix(const Analysis &analysis)
                                "&Use " + keyName(code) + " (" + std::to_string(code) + ") for " +
                                    rowName(finding.setting->key)};
         }
+    for (const Finding &finding : analysis.findings)
+        if (offersSample(finding.kind))
+            return OneClickFix{{}, 0, SampleLabel, true};
     return std::nullopt;
 }
 
@@ -341,6 +352,14 @@ std::string findingsText(const SettingsModel &model, std::size_t columns)
             // whole (its folder, its size) are not.
             fix = (whole ? "Fix: " : "Fix in Notepad (click Edit in Notepad): ") +
                   asSentence(inPlayersWords(finding.fix));
+            // The sample the finding speaks of is one click away.
+            const std::string sample = "start again from the Veltrane.ini that comes with Veltrane";
+            if (std::string words = inPlayersWords(finding.fix);
+                offersSample(finding.kind) && words.find(sample) != std::string::npos)
+                fix = "Fix: " + asSentence(words.replace(words.find(sample), sample.size(),
+                                                         "click \"" + withoutMnemonic(SampleLabel) +
+                                                             "\" above this list, which keeps the file as it "
+                                                             "is now beside it"));
         }
         text += "\r\n" + indented(what, columns) + "\r\n" + indented(fix, columns) + "\r\n";
     }
@@ -352,15 +371,15 @@ std::string findingsText(const SettingsModel &model, std::size_t columns)
     return text;
 }
 
-std::string installationText(const Installation &installation)
+std::string installationText(const Installation &installation, std::size_t columns)
 {
     if (installation.state == InstallState::NoGame)
         return {};
     std::string text;
     for (const InstallFinding &finding : installation.findings) {
-        text += findingHeading(finding) + "\r\n    " + finding.what +
-                "\r\n    Found: " + asSentence(finding.evidence) + "\r\n    Fix: " + asSentence(finding.fix) +
-                "\r\n";
+        text += findingHeading(finding) + "\r\n" + indented(finding.what, columns) + "\r\n" +
+                indented("Found: " + asSentence(finding.evidence), columns) + "\r\n" +
+                indented("Fix: " + asSentence(finding.fix), columns) + "\r\n";
     }
     return text;
 }
@@ -395,7 +414,7 @@ std::string sentence(std::string reason)
 
 std::string findingsList(const SettingsModel &model, const Installation *installation, std::size_t columns)
 {
-    const std::string around = installation ? installationText(*installation) : std::string();
+    const std::string around = installation ? installationText(*installation, columns) : std::string();
     if (!model.analysis().findings.empty())
         return around + findingsText(model, columns);
     // Beneath a finding of the installation, "every line does what it seems"
@@ -466,6 +485,17 @@ std::string statusVerdict(const SettingsModel &model, const Installation *instal
 std::string folderGoneStatus()
 {
     return "The file and its folder are gone from disk, so Save cannot write the file until the folder is back.";
+}
+
+std::string sampleQuestion(const std::string &file, const std::string &kept)
+{
+    return "Put the Veltrane.ini that comes with Veltrane in the place of " + file +
+           "?\n\nThe file as it is now is kept as " + kept + ", so nothing of it is lost.";
+}
+
+std::string sampleDoneNote(const std::string &kept)
+{
+    return "Back to the sample file: the file as it was is kept as " + kept + ".";
 }
 
 std::string notShownNote(const std::string &shown)

@@ -62,10 +62,14 @@ struct OneClickFix {
     std::string key;    ///< the setting's INI key
     std::int32_t value; ///< what it sets
     std::string label;  ///< the button's words, with the "&" of its mnemonic
+    /// Instead of a setting: the whole file back to the sample, the file as
+    /// it is kept beside it (key and value unused).
+    bool sample = false;
 };
 
 /// The first finding the window can fix with one click (a key written by
-/// its name: "Use F3 (114) for Rain"); nothing when there is none.
+/// its name: "Use F3 (114) for Rain"), else a file no one wrote by hand,
+/// which starts again from the sample; nothing when there is none.
 std::optional<OneClickFix> oneClickFix(const Analysis &analysis);
 
 /// The findings as the window lists them, in a player's words: rows named
@@ -84,8 +88,9 @@ std::string sentence(std::string reason);
 
 /// The installation's findings as the window lists them, before the file's:
 /// each with what happens in the game, what was found and the fix; empty
-/// when there is no game around the file. CR LF line ends.
-std::string installationText(const Installation &installation);
+/// when there is no game around the file. CR LF line ends; each part broken
+/// into lines of columns characters that keep the indent (0: not broken).
+std::string installationText(const Installation &installation, std::size_t columns = 0);
 
 /// The file the window's "Show in Explorer" selects: the game folder
 /// itself where Veltrane will not load and the first finding is about no
@@ -100,6 +105,11 @@ std::string findingsList(const SettingsModel &model, const Installation *install
 
 /// The line beside Save while the file's folder is gone from disk, which Save cannot write into.
 std::string folderGoneStatus();
+
+/// The question before the file starts again from the sample, naming where
+/// the file as it is now is kept, and what is said once it has.
+std::string sampleQuestion(const std::string &file, const std::string &kept);
+std::string sampleDoneNote(const std::string &kept);
 
 /// Why Show in Explorer shows nothing: what it would show is gone from disk.
 std::string notShownNote(const std::string &shown);

@@ -118,6 +118,8 @@ void command(int id)
                  IsDlgButtonChecked(window.dialog, id) == BST_CHECKED ? 1 : 0);
     } else if (id == IDC_MUSIC_LICENSED || id == IDC_MUSIC_CANYON || id == IDC_MUSIC_NONE) {
         setValue("MusicToSkip", id == IDC_MUSIC_LICENSED ? 1 : id == IDC_MUSIC_CANYON ? 2 : 0);
+    } else if (id == IDC_FIX && window.fix && window.fix->sample) {
+        backToSample();
     } else if (id == IDC_FIX && window.fix) {
         setValue(window.fix->key, window.fix->value);
     } else if (id == IDC_FIX && window.copy) {
@@ -221,10 +223,11 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
         if (wParam != SIZE_MINIMIZED && window.scaling.started())
             layOut(LOWORD(lParam), HIWORD(lParam));
         return FALSE;
+    case WM_EXITSIZEMOVE: window.scaling.sizedByPlayer(); return FALSE;
     case WM_GETMINMAXINFO:
         if (window.scaling.started())
             reinterpret_cast<MINMAXINFO *>(lParam)->ptMinTrackSize =
-                window.scaling.minimumTrack(dpiOf(dialog));
+                window.scaling.minimumTrack(dialog);
         return FALSE;
     case WM_DPICHANGED: {
         // The size Windows suggests for the new screen, taken here too in case
@@ -282,20 +285,27 @@ int runSettingsWindow(HINSTANCE instance, SettingsModel &model)
         return 1;
     window.scaling.fitToScreen(window.dialog);
     ShowWindow(window.dialog, SW_SHOW);
+    ULONGLONG lastLook = GetTickCount64();
     for (;;) {
-        // Woken by a message or by a change in the file's folder.
-        // With no folder to watch (gone, a USB stick pulled) or no file in
-        // it, a look once a second sees the folder go or come back, which
-        // no notification of the folder itself can be relied on to tell.
-        const DWORD handles = window.watch.active() ? 1 : 0;
-        const DWORD wait = handles && window.seen.exists ? INFINITE : 1000;
-        const DWORD woken = MsgWaitForMultipleObjectsEx(handles, window.watch.handle(), wait, QS_ALLINPUT,
+        // Woken by a message or by a change in the file's folder or of the
+        // folder itself. With the file not in its folder (or no folder), a
+        // look once a second sees it come back, which no notification of a
+        // folder that may be gone (a USB stick pulled) can be relied on to
+        // tell: counted by the clock, since messages (a mouse moved over the
+        // window) would keep a wait from ever timing out.
+        const DWORD handles = window.watch.count();
+        const bool looking = !window.watch.watchingFile() || !window.seen.exists;
+        const ULONGLONG since = GetTickCount64() - lastLook;
+        const DWORD wait = !looking ? INFINITE : since >= 1000 ? 0 : static_cast<DWORD>(1000 - since);
+        const DWORD woken = MsgWaitForMultipleObjectsEx(handles, window.watch.handles(), wait, QS_ALLINPUT,
                                                         MWMO_INPUTAVAILABLE);
-        if (handles && woken == WAIT_OBJECT_0) {
-            window.watch.rearm(); // a look at the file follows either way
+        if (woken < WAIT_OBJECT_0 + handles) {
+            window.watch.rearm(woken - WAIT_OBJECT_0); // a look at the file follows either way
             checkFile();
-        } else if (woken == WAIT_TIMEOUT) {
+            lastLook = GetTickCount64();
+        } else if (looking && GetTickCount64() - lastLook >= 1000) {
             checkFile();
+            lastLook = GetTickCount64();
         }
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

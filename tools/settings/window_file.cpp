@@ -1,9 +1,11 @@
 // How the settings window follows its file and the installation around it:
 // a change on disk loaded or asked about, a file gone, another file shown.
+#include "tools/model/sample_restart.h"
 #include "tools/settings/keep_both.h"
 #include "tools/settings/settings_dialog.h"
 #include "tools/settings/settings_open.h"
 #include "tools/settings/settings_window.h"
+#include "tools/system/tool_platform.h"
 
 namespace veltrane::gui {
 namespace {
@@ -86,6 +88,8 @@ void installationRead(std::unique_ptr<InstallationRead> read)
         window.installationFrom = std::move(read->stamp);
         window.plan = planRepair(window.installation, systemWine());
         refresh();
+        // Its findings come first in the list, and are read in full where the screen has room.
+        window.scaling.growForFindings(window.dialog);
     }
     if (window.readInstallationAgain || read->file != window.model->path()) {
         window.readInstallationAgain = false;
@@ -99,10 +103,9 @@ void checkFile()
 {
     if (window.asking || !window.dialog)
         return;
-    // The folder may be back (the stick put in again): follow it again.
-    if (!window.watch.active())
-        window.watch.start(window.model->path());
     const FileStamp now = stampOf(window.model->path());
+    // The folder may be back (the stick put in again), or the file gone.
+    window.watch.follow(now);
     if (now == window.seen)
         return;
     // The line beside Save says whether the file and its folder are there.
@@ -186,6 +189,33 @@ void showFile(const std::filesystem::path &path)
     if (openSettingsFile(window.dialog, path, other))
         load(std::move(other));
     window.note.clear();
+    refresh();
+}
+
+// The file no one wrote by hand back to the sample, once the player said
+// yes to the question naming where the file as it is now is kept.
+void backToSample()
+{
+    const std::filesystem::path &path = window.model->path();
+    const std::filesystem::path kept = keptCopyPath(path, [](const std::filesystem::path &name) {
+        std::error_code looked;
+        return std::filesystem::exists(name, looked) || looked;
+    });
+    std::string question = sampleQuestion(tool::displayPath(path), tool::displayPath(kept));
+    if (window.model->modified())
+        question += " The changes made here are not kept.";
+    if (ask(widened(question), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    std::string error;
+    SettingsModel fresh;
+    if (!startAgainFromSample(path, kept, realFileSteps(), error)) {
+        window.note = L"The file is as it was, as the sample could not be written. " + widened(sentence(error));
+    } else if (!fresh.load(path, error)) {
+        window.note = widened(sentence(error));
+    } else {
+        load(std::move(fresh));
+        window.note = widened(sampleDoneNote(tool::displayPath(kept)));
+    }
     refresh();
 }
 

@@ -1,14 +1,39 @@
 #include "tools/settings/window_scaling.h"
 
 #include <algorithm>
+#include <string>
 
 #include "tools/settings/settings_ids.h"
 
 namespace veltrane::gui {
 namespace {
 
-// The findings list never gets shorter than this, in dialog units.
-constexpr int MinimumFindingsHeight = 30;
+SIZE frameOf(HWND dialog)
+{
+    RECT frame, client;
+    GetWindowRect(dialog, &frame);
+    GetClientRect(dialog, &client);
+    return {frame.right - frame.left - client.right, frame.bottom - frame.top - client.bottom};
+}
+
+// The lines of text the findings list holds, in pixels of its font.
+int findingsTextHeight(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, IDC_FINDINGS);
+    const int lines = static_cast<int>(SendMessageW(list, EM_GETLINECOUNT, 0, 0));
+    HDC context = GetDC(list);
+    if (!context)
+        return 0;
+    const HGDIOBJ before = SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(context, &metrics);
+    SelectObject(context, before);
+    ReleaseDC(list, context);
+    RECT window, client;
+    GetWindowRect(list, &window);
+    GetClientRect(list, &client);
+    return lines * metrics.tmHeight + (window.bottom - window.top - client.bottom) + 4;
+}
 
 } // namespace
 
@@ -28,93 +53,134 @@ int dpiOf(HWND window)
     return dpi > 0 ? dpi : 96;
 }
 
-// Maximised or widened, the boxes of the rows widen with the window (the
-// shared-key notes taking the room), the music choice keeps to the right.
-std::vector<WindowScaling::Anchor> WindowScaling::startAnchors()
+// Measured as the static control draws it: broken at words, no prefixes.
+int statusTextHeight(HWND dialog, int width)
 {
-    const Anchoring follow{true, false, false, false}, widen{false, false, true, false};
-    std::vector<Anchor> anchors{
-        {IDC_PATH, widen},
-        {IDC_OPEN, follow},
-        {IDC_HOTKEY_GROUP, widen},
-        {IDC_SWITCH_GROUP, widen},
-        {IDC_MUSIC_GROUP, follow},
-        {IDC_MUSIC_LICENSED, follow},
-        {IDC_MUSIC_CANYON, follow},
-        {IDC_MUSIC_NONE, follow},
-        {IDC_MUSIC_NOTE, follow},
-        {IDC_EDIT_FILE, follow},
-        {IDC_INSTALLATION, widen},
-        {IDC_SHOW_IN_FOLDER, follow},
-        {IDC_REPAIR, follow},
-        {IDC_FINDINGS, {false, false, true, true}},
-        {IDC_STATUS, {false, true, true, false}},
-        {IDOK, {true, true, false, false}},
-        {IDCANCEL, {true, true, false, false}},
-    };
-    for (int i = 0; i < 8; ++i)
-        anchors.push_back({IDC_HOTKEY_SHARED + i, widen});
-    return anchors;
+    HWND status = GetDlgItem(dialog, IDC_STATUS);
+    const int length = GetWindowTextLengthW(status);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(status, text.data(), length + 1);
+    HDC context = GetDC(status);
+    if (!context)
+        return 0;
+    const HGDIOBJ before = SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(status, WM_GETFONT, 0, 0)));
+    RECT area{0, 0, width, 0};
+    DrawTextW(context, text.c_str(), length, &area, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(context, before);
+    ReleaseDC(status, context);
+    return area.bottom;
 }
 
 void WindowScaling::start(HWND dialog)
 {
+    RECT units{0, 0, 4, 8};
+    MapDialogRect(dialog, &units);
+    const int dpi = dpiOf(dialog);
+    baseUnits_ = {std::max<int>(1, units.right), std::max<int>(1, units.bottom), dpi, dpi};
+}
+
+// The base units as first measured, scaled to the screen now, so that after
+// a move to a screen of another scaling no control keeps the old screen's
+// size beside rescaled neighbours, and back on the first all is as before.
+DialogUnits WindowScaling::unitsNow(HWND dialog) const
+{
+    DialogUnits units = baseUnits_;
+    units.toDpi = dpiOf(dialog);
+    return units;
+}
+
+void WindowScaling::layOut(HWND dialog, int width, int height)
+{
+    const DialogUnits units = unitsNow(dialog);
+    statusHeight_ = statusTextHeight(dialog, statusWidth(width, units));
+    const auto placed = layOutWindow(width, height, units, statusHeight_);
+    HDWP moves = BeginDeferWindowPos(static_cast<int>(placed.size()));
+    for (const auto &[id, box] : placed)
+        if (HWND control = GetDlgItem(dialog, id); control && moves)
+            moves = DeferWindowPos(moves, control, nullptr, box.left, box.top, box.width(), box.height(),
+                                   SWP_NOZORDER | SWP_NOACTIVATE);
+    if (moves)
+        EndDeferWindowPos(moves);
+}
+
+void WindowScaling::statusChanged(HWND dialog)
+{
+    if (!started())
+        return;
     RECT client;
     GetClientRect(dialog, &client);
-    startClient_ = {client.right, client.bottom};
-    startDpi_ = dpiOf(dialog);
-    for (Anchor &anchor : anchors_) {
-        RECT r;
-        GetWindowRect(GetDlgItem(dialog, anchor.id), &r);
-        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&r), 2);
-        anchor.start = {r.left, r.top, r.right, r.bottom};
-    }
+    const DialogUnits units = unitsNow(dialog);
+    const int needed = statusTextHeight(dialog, statusWidth(client.right, units));
+    if (needed == statusHeight_)
+        return;
+    statusHeight_ = needed;
+    const POINT track = minimumTrack(dialog);
     RECT frame;
     GetWindowRect(dialog, &frame);
-    RECT findings;
-    GetWindowRect(GetDlgItem(dialog, IDC_FINDINGS), &findings);
-    RECT minimum{0, 0, 0, MinimumFindingsHeight};
-    MapDialogRect(dialog, &minimum);
-    minimumTrack_ = {frame.right - frame.left,
-                     frame.bottom - frame.top -
-                         std::max(0L, findings.bottom - findings.top - minimum.bottom)};
-}
-
-// The template's places scaled from the first DPI, so that after a move to a
-// screen of another scaling no control keeps the old screen's size beside
-// rescaled neighbours.
-void WindowScaling::layOut(HWND dialog, int width, int height) const
-{
-    const int dpi = dpiOf(dialog);
-    HDWP moves = BeginDeferWindowPos(static_cast<int>(anchors_.size()));
-    for (const Anchor &anchor : anchors_) {
-        const Box box = anchoredBox(anchor.start, startClient_.cx, startClient_.cy, startDpi_,
-                                    anchor.anchoring, width, height, dpi);
-        moves = DeferWindowPos(moves, GetDlgItem(dialog, anchor.id), nullptr, box.left, box.top,
-                               box.right - box.left, box.bottom - box.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!IsZoomed(dialog) && frame.bottom - frame.top < track.y) {
+        // Taller by what the status line needs, as far as the screen has
+        // room; Windows sends WM_SIZE, which lays it out.
+        SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, track.y,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
     }
-    EndDeferWindowPos(moves);
+    layOut(dialog, client.right, client.bottom);
+    InvalidateRect(dialog, nullptr, TRUE);
 }
 
-POINT WindowScaling::minimumTrack(int dpi) const
+// Never taller than the screen's work area, down to the smallest client:
+// on a short screen the findings give up more of their height.
+POINT WindowScaling::minimumTrack(HWND dialog) const
 {
-    return {scaledLength(minimumTrack_.x, startDpi_, dpi), scaledLength(minimumTrack_.y, startDpi_, dpi)};
+    const DialogUnits units = unitsNow(dialog);
+    const Size minimum = minimumClient(units, statusHeight_), smallest = smallestClient(units, statusHeight_);
+    const SIZE frame = frameOf(dialog);
+    int height = minimum.height + frame.cy;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor))
+        height = std::max<int>(std::min<int>(height, monitor.rcWork.bottom - monitor.rcWork.top),
+                               smallest.height + frame.cy);
+    return {minimum.width + frame.cx, height};
 }
 
-void WindowScaling::fitToScreen(HWND dialog) const
+void WindowScaling::growForFindings(HWND dialog)
+{
+    if (sizedByPlayer_ || IsZoomed(dialog) || IsIconic(dialog))
+        return;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT &work = monitor.rcWork;
+    RECT frame, findings;
+    GetWindowRect(dialog, &frame);
+    GetWindowRect(GetDlgItem(dialog, IDC_FINDINGS), &findings);
+    const int height = openingHeight(frame.bottom - frame.top, findings.bottom - findings.top,
+                                     findingsTextHeight(dialog), work.bottom - work.top);
+    if (height <= frame.bottom - frame.top)
+        return;
+    // Grown downwards, and moved up only as far as the screen's bottom needs.
+    const int top = std::max<int>(work.top, std::min<int>(frame.top, work.bottom - height));
+    SetWindowPos(dialog, nullptr, frame.left, top, frame.right - frame.left, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WindowScaling::fitToScreen(HWND dialog)
 {
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     if (!GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor))
         return;
     const RECT &work = monitor.rcWork;
-    RECT frame;
+    RECT frame, findings;
     GetWindowRect(dialog, &frame);
+    GetWindowRect(GetDlgItem(dialog, IDC_FINDINGS), &findings);
+    const int workHeight = work.bottom - work.top;
     const int width = std::min<int>(frame.right - frame.left, work.right - work.left);
-    const int height = std::max<int>(std::min<int>(frame.bottom - frame.top, work.bottom - work.top),
-                                     std::min<int>(minimumTrack_.y, work.bottom - work.top));
+    const int height = openingHeight(frame.bottom - frame.top, findings.bottom - findings.top,
+                                     findingsTextHeight(dialog), workHeight);
     const int left = work.left + std::max<int>(0, (work.right - work.left - width) / 2);
-    const int top = work.top + std::max<int>(0, (work.bottom - work.top - height) / 2);
+    const int top = work.top + std::max<int>(0, (workHeight - height) / 2);
     SetWindowPos(dialog, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -1,9 +1,7 @@
-// The settings window's controls at any size and on any screen: where each
-// starts, how small the window may get, and the screen it must fit. The
-// arithmetic is window_layout's; this is its Win32 side.
+// The settings window's controls at any size and on any screen: the places
+// are window_layout's; this is its Win32 side, which measures what the
+// places depend on (the dialog's base units, the status line's text).
 #pragma once
-
-#include <vector>
 
 #include "tools/settings/win32.h"
 #include "tools/settings/window_layout.h"
@@ -15,31 +13,34 @@ int dpiOf(HWND window);
 
 class WindowScaling {
   public:
-    /// Notes where each control of dialog starts and how small the window may
-    /// get: the findings list gives up its height down to a few lines, nothing else moves.
+    /// Notes the dialog's base units at its first scaling.
     void start(HWND dialog);
-    bool started() const { return startClient_.cx != 0; }
+    bool started() const { return baseUnits_.baseX != 0; }
     /// The controls at their places for a client area of width x height at
     /// the window's DPI now.
-    void layOut(HWND dialog, int width, int height) const;
-    /// The smallest the window may be made at dpi, frame included.
-    POINT minimumTrack(int dpi) const;
-    /// Never taller or wider than the work area of its screen, and inside it.
-    void fitToScreen(HWND dialog) const;
+    void layOut(HWND dialog, int width, int height);
+    /// After the status line's text changed: laid out again if it needs
+    /// another height, the window made taller if it would no longer fit.
+    void statusChanged(HWND dialog);
+    /// The smallest the window may be made now, frame included.
+    POINT minimumTrack(HWND dialog) const;
+    /// Tall enough for the findings where the screen has room, never taller
+    /// or wider than the work area of its screen, and inside it.
+    void fitToScreen(HWND dialog);
+    /// Once the installation's findings come: taller for them where the
+    /// screen has room, unless the player sized or maximised the window.
+    void growForFindings(HWND dialog);
+    /// The player sized or moved the window: its height is theirs from now on.
+    void sizedByPlayer() { sizedByPlayer_ = true; }
 
   private:
-    // A control that follows the window's right or bottom edge, or grows with it.
-    struct Anchor {
-        int id;
-        Anchoring anchoring;
-        Box start{}; ///< in client coordinates, as laid out by the template at the first scaling
-    };
-    static std::vector<Anchor> startAnchors();
-
-    std::vector<Anchor> anchors_ = startAnchors();
-    SIZE startClient_{};
-    int startDpi_ = 96;    ///< the scaling the template was first laid out at
-    POINT minimumTrack_{}; ///< at startDpi_
+    DialogUnits unitsNow(HWND dialog) const;
+    DialogUnits baseUnits_{0, 0};
+    int statusHeight_ = 0; ///< as last laid out
+    bool sizedByPlayer_ = false;
 };
+
+/// The height the status line's text needs at width, in its own font.
+int statusTextHeight(HWND dialog, int width);
 
 } // namespace veltrane::gui
