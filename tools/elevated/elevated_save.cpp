@@ -9,14 +9,11 @@
 #include "tools/elevated/whole_ini.h"
 #include "tools/system/safe_replace.h"
 #include "tools/system/tool_platform.h"
+#include "tools/system/utf16.h"
+#include "tools/system/windows_handle.h"
 
 namespace veltrane::gui {
 namespace {
-
-std::wstring wide(const std::string &text)
-{
-    return tool::pathFromArgument(text).native();
-}
 
 std::filesystem::path thisProgram()
 {
@@ -145,16 +142,16 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
         error = "Could not hand the file over to the administrator's copy: " + tool::errorText(failed) + ".";
         return SaveOutcome::WriteFailed;
     }
-    const HANDLE held = holdUnchangeable(handOver.bytesFile);
-    if (held == INVALID_HANDLE_VALUE) {
-        const std::error_code code{static_cast<int>(GetLastError()), std::system_category()};
+    tool::WindowsHandle held(holdUnchangeable(handOver.bytesFile));
+    if (!held) {
+        const std::error_code code = tool::lastError();
         std::error_code ignored;
         std::filesystem::remove(handOver.bytesFile, ignored);
         error = "Could not hand the file over to the administrator's copy: " + tool::errorText(code) + ".";
         return SaveOutcome::WriteFailed;
     }
     handOver.newBytes = fingerprintOf(std::string_view(model.bytes()));
-    const std::wstring parameters = wide(commandLineOf(handOverArguments(handOver)));
+    const std::wstring parameters = tool::wideFromUtf8(commandLineOf(handOverArguments(handOver)));
     SHELLEXECUTEINFOW start{};
     start.cbSize = sizeof start;
     start.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_UNICODE;
@@ -176,10 +173,10 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
     } else if (!start.hProcess) {
         error = "Could not follow the administrator's copy of this program; the file may not be saved.";
     } else {
-        outcome = outcomeOfElevatedSave(waitFor(owner, start.hProcess), handOver.target, error);
-        CloseHandle(start.hProcess);
+        const tool::WindowsHandle process(start.hProcess);
+        outcome = outcomeOfElevatedSave(waitFor(owner, process.get()), handOver.target, error);
     }
-    CloseHandle(held);
+    held.reset();
     std::error_code ignored;
     std::filesystem::remove(handOver.bytesFile, ignored);
     if (outcome == SaveOutcome::Saved)

@@ -12,26 +12,11 @@
 
 #include "config/config_file.h"
 #include "tools/ini/ini_text.h"
+#include "tools/system/utf16.h"
+#include "tools/system/windows_handle.h"
 
 namespace veltrane::tool {
 namespace {
-
-std::error_code lastError()
-{
-    return {static_cast<int>(GetLastError()), std::system_category()};
-}
-
-std::string narrowed(const std::wstring &wide, UINT codePage)
-{
-    if (wide.empty())
-        return {};
-    const int size = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr,
-                        nullptr);
-    return text;
-}
 
 // What a player sets in a file's Properties and a save keeps; read-only
 // files are never written.
@@ -49,31 +34,25 @@ std::vector<std::string> arguments(int, char **)
     LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> result;
     for (int i = 1; wide && i < count; ++i)
-        result.push_back(narrowed(wide[i], CP_UTF8));
+        result.push_back(utf8FromWide(wide[i]));
     LocalFree(wide);
     return result;
 }
 
 std::filesystem::path pathFromArgument(const std::string &argument)
 {
-    if (argument.empty())
-        return {};
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, argument.data(), static_cast<int>(argument.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, argument.data(), static_cast<int>(argument.size()), wide.data(), size);
-    return wide;
+    return wideFromUtf8(argument);
 }
 
 std::string argumentFromPath(const std::filesystem::path &path)
 {
-    return narrowed(path.native(), CP_UTF8);
+    return utf8FromWide(path.native());
 }
 
 std::string displayPath(const std::filesystem::path &path)
 {
     // UTF-8 like all the tools' text: writeOutput shows it whole on a console.
-    return controlsEscaped(narrowed(path.native(), CP_UTF8));
+    return controlsEscaped(utf8FromWide(path.native()));
 }
 
 std::filesystem::path defaultIniPath()
@@ -118,7 +97,7 @@ std::optional<NarrowModulePath> modulePathBeside(const std::filesystem::path &in
     path.codePage = GetACP();
     // A UTF-8 code page has a place for every character, and takes no flags.
     if (path.codePage == CP_UTF8) {
-        path.text = narrowed(module, CP_UTF8);
+        path.text = utf8FromWide(module);
         return path;
     }
     // No best fit: the module gets '?', not a look-alike that would name another file.
@@ -261,10 +240,10 @@ bool noStreams(DWORD code)
 // One stream's bytes, read from from and written to to, a new stream, then flushed.
 std::error_code copyStream(const std::wstring &from, const std::wstring &to)
 {
-    const HANDLE source =
+    const WindowsHandle source(
         CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (source == INVALID_HANDLE_VALUE)
+                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!source)
         return lastError();
     NewFile copy;
     std::error_code failed;
@@ -277,14 +256,13 @@ std::error_code copyStream(const std::wstring &from, const std::wstring &to)
     std::string chunk(1 << 16, '\0');
     while (!failed) {
         DWORD got = 0;
-        if (!ReadFile(source, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr))
+        if (!ReadFile(source.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr))
             failed = lastError();
         else if (got == 0)
             break;
         else
             failed = writeAll(copy, std::string_view(chunk.data(), got));
     }
-    CloseHandle(source);
     if (!failed && copy.handle != -1)
         failed = flushToDisk(copy);
     const std::error_code closed = closeFile(copy);
@@ -321,8 +299,8 @@ std::error_code copyStreams(const std::filesystem::path &original, const std::fi
     if (failed)
         return failed;
     WIN32_FIND_STREAM_DATA found{};
-    const HANDLE search = FindFirstStreamW(from.c_str(), FindStreamInfoStandard, &found, 0);
-    if (search == INVALID_HANDLE_VALUE) {
+    const FindHandle search(FindFirstStreamW(from.c_str(), FindStreamInfoStandard, &found, 0));
+    if (!search) {
         const DWORD code = GetLastError();
         return noStreams(code) ? std::error_code()
                                : std::error_code(static_cast<int>(code), std::system_category());
@@ -332,9 +310,8 @@ std::error_code copyStreams(const std::filesystem::path &original, const std::fi
         const std::wstring name = found.cStreamName;
         if (name != L"::$DATA")
             failed = copyStream(from.native() + name, to.native() + name);
-    } while (!failed && FindNextStreamW(search, &found));
+    } while (!failed && FindNextStreamW(search.get(), &found));
     const DWORD code = failed ? ERROR_SUCCESS : GetLastError();
-    FindClose(search);
     if (!failed && code != ERROR_HANDLE_EOF)
         failed = {static_cast<int>(code), std::system_category()};
     return failed;
@@ -411,7 +388,7 @@ std::error_code lockSaving(const std::filesystem::path &file, SaveLock &lock, st
         if (name.empty()) // no folder to make it in: nothing to hold, and the save says why it cannot
             return {};
         // A mutex its holder left by ending is given to the next waiter (WAIT_ABANDONED).
-        const HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+        WindowsHandle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
         if (!mutex) {
             // The name is taken by a mutex this user may not open (an
             // administrator's save, another program): that is no hold. A
@@ -425,18 +402,16 @@ std::error_code lockSaving(const std::filesystem::path &file, SaveLock &lock, st
         }
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        const DWORD waited = WaitForSingleObject(mutex, static_cast<DWORD>(std::max<long long>(left.count(), 0)));
-        if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-            CloseHandle(mutex);
+        const DWORD waited =
+            WaitForSingleObject(mutex.get(), static_cast<DWORD>(std::max<long long>(left.count(), 0)));
+        if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED)
             return std::make_error_code(std::errc::device_or_resource_busy);
-        }
         // A save that waited may find the file replaced meanwhile: its hold is the new file's.
         if (holdName(file) == name) {
-            lock.handle = reinterpret_cast<std::intptr_t>(mutex);
+            lock.handle = reinterpret_cast<std::intptr_t>(mutex.release());
             return {};
         }
-        ReleaseMutex(mutex);
-        CloseHandle(mutex);
+        ReleaseMutex(mutex.get());
     }
 }
 
@@ -457,11 +432,10 @@ bool saveIsRunning(const std::filesystem::path &file)
 {
     const std::wstring name = holdName(file);
     if (!name.empty()) {
-        if (const HANDLE mutex = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str())) {
-            const DWORD waited = WaitForSingleObject(mutex, 0);
+        if (const WindowsHandle mutex(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str())); mutex) {
+            const DWORD waited = WaitForSingleObject(mutex.get(), 0);
             if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED)
-                ReleaseMutex(mutex);
-            CloseHandle(mutex);
+                ReleaseMutex(mutex.get());
             return waited == WAIT_TIMEOUT;
         }
     }
@@ -472,14 +446,14 @@ std::error_code readWholeFile(const std::filesystem::path &path, std::string &by
 {
     bytes.clear();
     // Shared as editors share it, so a file another program writes can still be read.
-    const HANDLE handle =
+    const WindowsHandle handle(
         CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle)
         return lastError();
     std::error_code failed;
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle, &size))
+    if (!GetFileSizeEx(handle.get(), &size))
         failed = lastError();
     std::size_t have = 0;
     bytes.resize(failed ? 0 : static_cast<std::size_t>(size.QuadPart) + 1);
@@ -488,13 +462,12 @@ std::error_code readWholeFile(const std::filesystem::path &path, std::string &by
             bytes.resize(bytes.size() * 2 + 4096);
         DWORD got = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - have, 1u << 30));
-        if (!ReadFile(handle, bytes.data() + have, chunk, &got, nullptr))
+        if (!ReadFile(handle.get(), bytes.data() + have, chunk, &got, nullptr))
             failed = lastError();
         if (failed || got == 0)
             break;
         have += got;
     }
-    CloseHandle(handle);
     bytes.resize(failed ? 0 : have);
     return failed;
 }
@@ -507,11 +480,11 @@ std::error_code replaceFile(const std::filesystem::path &from, const std::filesy
     // A move over a file open without delete sharing is denied too: opening
     // it for deletion tells the open file (a sharing violation) from a denial.
     if (code == ERROR_ACCESS_DENIED) {
-        const HANDLE probe =
+        WindowsHandle probe(
             CreateFileW(to.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (probe != INVALID_HANDLE_VALUE) {
-            CloseHandle(probe);
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (probe) {
+            probe.reset();
             // Whoever held it let go in between: one more try tells a real denial.
             if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
                 return {};
@@ -548,9 +521,9 @@ PathTarget examinePath(const std::filesystem::path &path)
     const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     // The file the path names, found by opening it: through an NTFS link, and
     // under Wine through a Unix link, which it shows as a plain file.
-    const HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    WindowsHandle handle(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle) {
         // Not a link, only a file this program may not open: it is what its attributes say.
         if (!link) {
             target.kind =
@@ -570,11 +543,11 @@ PathTarget examinePath(const std::filesystem::path &path)
         return target;
     }
     std::wstring real(32768, L'\0');
-    const DWORD length = GetFinalPathNameByHandleW(handle, real.data(), static_cast<DWORD>(real.size()),
+    const DWORD length = GetFinalPathNameByHandleW(handle.get(), real.data(), static_cast<DWORD>(real.size()),
                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = GetFileInformationByHandle(handle, &info);
-    CloseHandle(handle);
+    const bool known = GetFileInformationByHandle(handle.get(), &info);
+    handle.reset();
     if (length > 0 && length < real.size() && known) {
         real.resize(length);
         // \\?\C:\... back to C:\... where the path is short enough without it.
@@ -671,7 +644,7 @@ std::string errorText(std::error_code error)
         wide.pop_back();
     if (wide.empty())
         return "system error " + std::to_string(error.value());
-    return narrowed(wide, CP_UTF8);
+    return utf8FromWide(wide);
 }
 
 std::optional<std::filesystem::path> virtualStoreCopy(const std::filesystem::path &ini)
@@ -728,29 +701,20 @@ std::optional<std::filesystem::path> virtualStoreCopy(const std::filesystem::pat
 
 namespace {
 
-std::wstring widened(std::string_view text)
-{
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
-
 // The file a link or junction leads to, opened without access to its bytes:
 // a link that loops or leads nowhere fails here, with the system's reason.
 bool followedInformation(const std::filesystem::path &path, BY_HANDLE_FILE_INFORMATION &information,
                          std::string &why)
 {
-    const HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    const WindowsHandle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file) {
         why = errorText(lastError());
         return false;
     }
-    const bool got = GetFileInformationByHandle(file, &information) != 0;
+    const bool got = GetFileInformationByHandle(file.get(), &information) != 0;
     if (!got)
         why = errorText(lastError());
-    CloseHandle(file);
     return got;
 }
 
@@ -760,8 +724,8 @@ std::vector<FolderEntry> listFolder(const std::filesystem::path &folder, std::st
 {
     std::vector<FolderEntry> entries;
     WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW((folder / L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) {
+    const FindHandle search(FindFirstFileW((folder / L"*").c_str(), &found));
+    if (!search) {
         why = errorText(lastError());
         return entries;
     }
@@ -771,7 +735,7 @@ std::vector<FolderEntry> listFolder(const std::filesystem::path &folder, std::st
             continue;
         FolderEntry entry;
         entry.path = folder / name;
-        entry.name = narrowed(name, CP_UTF8);
+        entry.name = utf8FromWide(name);
         DWORD attributes = found.dwFileAttributes;
         std::uint64_t size = (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
         bool known = true;
@@ -787,8 +751,7 @@ std::vector<FolderEntry> listFolder(const std::filesystem::path &folder, std::st
             entry.size = entry.kind == FolderEntry::Kind::File ? size : 0;
         }
         entries.push_back(std::move(entry));
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.get(), &found));
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
     return entries;
@@ -797,15 +760,11 @@ std::vector<FolderEntry> listFolder(const std::filesystem::path &folder, std::st
 std::optional<std::string> fileIdentity(const std::filesystem::path &path)
 {
     // Attributes only, shared every way: a file another program holds open still tells its ID.
-    const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::nullopt;
+    const WindowsHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = GetFileInformationByHandle(file, &info) != 0;
-    CloseHandle(file);
-    if (!known)
+    if (!file || !GetFileInformationByHandle(file.get(), &info))
         return std::nullopt;
     return std::to_string(info.dwVolumeSerialNumber) + ':' + std::to_string(info.nFileIndexHigh) + ':' +
            std::to_string(info.nFileIndexLow);
@@ -816,17 +775,16 @@ bool readFileAt(const std::filesystem::path &path, std::uint64_t offset, std::si
 {
     bytes.clear();
     // Without FILE_FLAG_BACKUP_SEMANTICS a folder does not open, as wanted.
-    const HANDLE file =
+    const WindowsHandle file(
         CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         why = errorText(lastError());
         return false;
     }
     LARGE_INTEGER size{};
-    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
+    if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size)) {
         why = "not a file";
-        CloseHandle(file);
         return false;
     }
     const auto total = static_cast<std::uint64_t>(size.QuadPart);
@@ -836,17 +794,15 @@ bool readFileAt(const std::filesystem::path &path, std::uint64_t offset, std::si
     LARGE_INTEGER at{};
     at.QuadPart = static_cast<LONGLONG>(offset);
     std::size_t got = 0;
-    if (wanted > 0 && !SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) {
+    if (wanted > 0 && !SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN)) {
         why = errorText(lastError());
-        CloseHandle(file);
         return false;
     }
     while (got < wanted) {
         DWORD read = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(wanted - got, 1 << 20));
-        if (!ReadFile(file, bytes.data() + got, chunk, &read, nullptr)) {
+        if (!ReadFile(file.get(), bytes.data() + got, chunk, &read, nullptr)) {
             why = errorText(lastError());
-            CloseHandle(file);
             return false;
         }
         if (read == 0)
@@ -854,7 +810,6 @@ bool readFileAt(const std::filesystem::path &path, std::uint64_t offset, std::si
         got += read;
     }
     bytes.resize(got);
-    CloseHandle(file);
     return true;
 }
 
@@ -866,7 +821,7 @@ bool runningUnderWine()
 
 std::optional<std::string> environmentVariable(const char *name)
 {
-    const std::wstring wideName = widened(name);
+    const std::wstring wideName = wideFromUtf8(name);
     std::wstring value(32768, L'\0');
     SetLastError(0);
     const DWORD length =
@@ -874,22 +829,22 @@ std::optional<std::string> environmentVariable(const char *name)
     if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND)
         return std::nullopt;
     value.resize(length < value.size() ? length : 0);
-    return narrowed(value, CP_UTF8);
+    return utf8FromWide(value);
 }
 
 std::optional<std::string> wineRegistryOverride(const std::string &exeName, const std::string &dll)
 {
-    const std::wstring keys[] = {L"Software\\Wine\\AppDefaults\\" + widened(exeName) + L"\\DllOverrides",
+    const std::wstring keys[] = {L"Software\\Wine\\AppDefaults\\" + wideFromUtf8(exeName) + L"\\DllOverrides",
                                  L"Software\\Wine\\DllOverrides"};
     // Wine also takes "*name", for the DLL wherever it is loaded from.
-    const std::wstring names[] = {widened(dll), L"*" + widened(dll)};
+    const std::wstring names[] = {wideFromUtf8(dll), L"*" + wideFromUtf8(dll)};
     for (const std::wstring &key : keys)
         for (const std::wstring &name : names) {
             wchar_t value[256];
             DWORD size = sizeof value;
             if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, value,
                              &size) == ERROR_SUCCESS)
-                return narrowed(value, CP_UTF8);
+                return utf8FromWide(value);
         }
     return std::nullopt;
 }
@@ -917,10 +872,7 @@ bool writeOutput(std::string_view text)
     DWORD mode = 0;
     if (output != INVALID_HANDLE_VALUE && output && GetConsoleMode(output, &mode)) {
         // A console shows wide text whatever its code page.
-        const int size =
-            MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-        std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+        const std::wstring wide = wideFromUtf8(text);
         for (std::size_t at = 0; at < wide.size();) {
             DWORD written = 0;
             const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, 8192));
