@@ -16,6 +16,8 @@
 #include "tools/check/check_command.h"
 #include "tools/ini/ini_findings.h"
 #include "tools/ini/key_names.h"
+#include "tools/system/console.h"
+#include "tools/system/files.h"
 
 namespace veltrane {
 namespace {

@@ -31,6 +31,10 @@
 #include "tests/unit/test_files.h"
 #include "tests/unit/test_paths.h"
 #include "tools/check/check_command.h"
+#include "tools/system/console.h"
+#include "tools/system/files.h"
+#include "tools/system/save_hold.h"
+#include "tools/system/system_errors.h"
 
 namespace veltrane {
 namespace {

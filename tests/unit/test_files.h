@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "tools/system/safe_replace.h"
+#include "tools/system/files.h"
 
 namespace veltrane {
 

@@ -9,7 +9,8 @@
 #include "tools/install/game_folder.h"
 #include "tools/install/install_files.h"
 #include "tools/install/install_words.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
+#include "tools/system/files.h"
 
 namespace veltrane {
 namespace {

@@ -9,7 +9,9 @@
 #include "tools/ini/ini_text.h"
 #include "tools/install/module_folder.h"
 #include "tools/system/safe_replace.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
+#include "tools/system/module_view.h"
+#include "tools/system/system_errors.h"
 
 namespace veltrane {
 namespace {

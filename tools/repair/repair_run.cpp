@@ -1,6 +1,8 @@
 #include "tools/repair/repair_run.h"
 
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
+#include "tools/system/files.h"
+#include "tools/system/system_errors.h"
 
 namespace veltrane {
 namespace {

@@ -1,6 +1,6 @@
 #include "tools/settings/folder_watch.h"
 
-#include "tools/system/tool_platform.h"
+#include "tools/system/files.h"
 
 namespace veltrane::gui {
 

@@ -4,7 +4,7 @@
 
 #include "config/supported_host.h"
 #include "tools/install/install_files.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
 #include "tools/system/windows_handle.h"
 
 namespace veltrane::gui {

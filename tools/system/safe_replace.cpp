@@ -1,4 +1,9 @@
 #include "tools/system/safe_replace.h"
+#include "tools/system/console.h"
+#include "tools/system/files.h"
+#include "tools/system/save_hold.h"
+#include "tools/system/save_keeps.h"
+#include "tools/system/system_errors.h"
 
 #include <algorithm>
 #include <atomic>

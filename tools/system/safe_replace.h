@@ -10,7 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "tools/system/tool_platform.h"
+#include "tools/system/files.h"
+#include "tools/system/save_hold.h"
 
 namespace veltrane {
 

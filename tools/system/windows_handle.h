@@ -1,6 +1,6 @@
-// A Windows handle that closes itself, and the last error as an error_code:
-// what every Windows file of the tools' seam opens goes through these, so
-// no early return leaves a handle open. Windows only.
+// What the Windows files of the tools' seam share: a handle that closes
+// itself, so no early return leaves one open, the last error as an
+// error_code, and the attributes a save keeps. Windows only.
 #pragma once
 
 #include <system_error>
@@ -14,6 +14,14 @@ namespace veltrane::tool {
 inline std::error_code lastError()
 {
     return {static_cast<int>(GetLastError()), std::system_category()};
+}
+
+/// What a player sets in a file's Properties and a save keeps (hidden,
+/// system, archive, not indexed); read-only files are never written.
+inline DWORD playersAttributes(DWORD attributes)
+{
+    return attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
 }
 
 /// Owns one handle and gives it to Close when it goes. Both answers Windows
