@@ -88,7 +88,7 @@ std::filesystem::path longFormOf(const std::filesystem::path &path)
 // The handed-over file, held open for reading only and shared for reading
 // only until the elevated copy has ended: no other program can write,
 // rename or delete it meanwhile. Opened just after it was written, so one
-// that opened it in that instant makes this fail; the fingerprint the copy
+// that opened it in that instant makes this fail; the version the copy
 // checks covers what it could have written before.
 HANDLE holdUnchangeable(const std::filesystem::path &file)
 {
@@ -125,14 +125,18 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
         return SaveOutcome::WriteFailed;
     }
     if (overwriteChanged) {
-        const std::optional<Fingerprint> onDisk = fingerprintOnDisk(handOver.target);
-        if (!onDisk) {
+        // Its whole bytes, however large: the copy holds what it finds against their hash.
+        std::error_code ignored;
+        std::string bytes;
+        const bool there = std::filesystem::exists(handOver.target, ignored);
+        if (there && !readFileBytes(handOver.target, bytes)) {
             error = "Cannot read " + tool::displayPath(handOver.target) + " to replace it.";
             return SaveOutcome::WriteFailed;
         }
-        handOver.readFromTarget = *onDisk;
+        handOver.readFromTarget =
+            tool::versionOfBytes(there ? std::optional<std::string_view>(bytes) : std::nullopt);
     } else {
-        handOver.readFromTarget = fingerprintOf(
+        handOver.readFromTarget = tool::versionOfBytes(
             model.existsOnDisk() ? std::optional<std::string_view>(model.savedBytes()) : std::nullopt);
     }
     // The bytes go over in a file of the player's own temp folder, made new under a name nobody else has.
@@ -151,7 +155,7 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
         error = "Could not hand the file over to the administrator's copy: " + tool::errorText(code) + ".";
         return SaveOutcome::WriteFailed;
     }
-    handOver.newBytes = fingerprintOf(std::string_view(model.bytes()));
+    handOver.newBytes = tool::versionOfBytes(model.bytes());
     const std::wstring parameters = tool::wideFromUtf8(commandLineOf(handOverArguments(handOver)));
     SHELLEXECUTEINFOW start{};
     start.cbSize = sizeof start;

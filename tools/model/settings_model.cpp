@@ -10,6 +10,7 @@
 #include "tools/install/module_folder.h"
 #include "tools/system/safe_replace.h"
 #include "tools/system/console.h"
+#include "tools/system/file_version.h"
 #include "tools/system/module_view.h"
 #include "tools/system/system_errors.h"
 
@@ -331,14 +332,16 @@ bool SettingsModel::refusesToLoad() const
 
 bool SettingsModel::changedOnDisk() const
 {
-    std::error_code failed;
-    const bool exists = std::filesystem::exists(filePath, failed);
-    if (exists != existedOnDisk)
-        return true;
-    if (!exists)
-        return false;
-    if (std::filesystem::file_size(filePath, failed) != savedBytes().size() || failed)
-        return true;
+    const std::optional<tool::FileVersion> now = tool::fileVersion(filePath);
+    const tool::FileVersion read =
+        tool::versionOfBytes(existedOnDisk ? std::optional<std::string_view>(savedBytes()) : std::nullopt);
+    if (now) {
+        const bool same = tool::sameVersion(*now, read);
+        // Told apart by presence, by size, or by the bytes of a small file.
+        if (!same || !now->exists || now->contentKnown)
+            return !same;
+    }
+    // Too large for its version to hold its bytes, or not to be looked at: compared byte for byte.
     rereadFailure.clear();
     return !fileHolds(filePath, savedBytes(), &rereadFailure);
 }
