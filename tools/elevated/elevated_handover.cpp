@@ -153,21 +153,20 @@ int runElevatedSave(const HandOver &handOver, const FileSteps &steps)
                (now.state == tool::LinkFreeFile::State::File && now.names == 1 &&
                 now.identity == there.identity && now.bytes == there.bytes);
     };
-    const ReplaceOutcome outcome = replaceFileSafely(handOver.target, bytes, steps, error, extras);
+    const SaveOutcome outcome = replaceFileSafely(handOver.target, bytes, steps, error, extras);
     // The exit status is all the window learns: a file left beside the target is said in it.
     if (extras.oldContentInLeftover)
         return ElevatedOldContentAside;
-    if (outcome != ReplaceOutcome::Replaced && !extras.leftover.empty())
+    if (outcome != SaveOutcome::Saved && !extras.leftover.empty())
         return ElevatedFailedLeftover;
     switch (outcome) {
-    case ReplaceOutcome::Replaced: return ElevatedSaved;
-    case ReplaceOutcome::ReadOnly: return ElevatedReadOnly;
-    case ReplaceOutcome::AccessDenied: return ElevatedDenied;
-    case ReplaceOutcome::ChangedMeanwhile: return ElevatedChangedOnDisk;
-    case ReplaceOutcome::InUse: return ElevatedInUse;
-    case ReplaceOutcome::Failed: break;
+    case SaveOutcome::Saved: return ElevatedSaved;
+    case SaveOutcome::ReadOnly: return ElevatedReadOnly;
+    case SaveOutcome::NeedsAdministrator: return ElevatedDenied;
+    case SaveOutcome::ChangedOnDisk: return ElevatedChangedOnDisk;
+    case SaveOutcome::InUse: return ElevatedInUse;
+    default: return ElevatedFailed; // a replace ends in none of the model's own refusals
     }
-    return ElevatedFailed;
 }
 
 std::optional<int> elevatedSaveExitStatus(const std::vector<std::string> &arguments, const FileSteps &steps)

@@ -400,7 +400,7 @@ SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, U
             const bool gone = existedOnDisk && !std::filesystem::exists(filePath, failed) && !failed;
             return gone || !changedOnDisk();
         };
-    const ReplaceOutcome replaced = replaceFileSafely(filePath, current, steps, error, extras);
+    const SaveOutcome replaced = replaceFileSafely(filePath, current, steps, error, extras);
     lastLeftover = extras.leftover;
     lastLeftoverHoldsOld = extras.oldContentInLeftover;
     if (!lastLeftover.empty()) { // the findings name it from now on
@@ -408,11 +408,8 @@ SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, U
         findingsStale = true;
     }
     switch (replaced) {
-    case ReplaceOutcome::Replaced: break;
-    case ReplaceOutcome::ReadOnly: return SaveOutcome::ReadOnly;
-    case ReplaceOutcome::AccessDenied: return SaveOutcome::NeedsAdministrator;
-    case ReplaceOutcome::InUse: return SaveOutcome::InUse;
-    case ReplaceOutcome::ChangedMeanwhile:
+    case SaveOutcome::Saved: break;
+    case SaveOutcome::ChangedOnDisk:
         // A file that cannot be read again is not known to have changed:
         // saying so would send the player after other programs.
         if (!rereadFailure.empty()) {
@@ -423,7 +420,7 @@ SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, U
         if (lastLeftover.empty())
             error = changedOnDiskReason();
         return SaveOutcome::ChangedOnDisk;
-    case ReplaceOutcome::Failed: return SaveOutcome::WriteFailed;
+    default: return replaced;
     }
     markSaved();
     return SaveOutcome::Saved;
