@@ -18,9 +18,9 @@
 #include "tests/unit/test_files.h"
 #include "tests/unit/test_paths.h"
 #include "tools/elevated/whole_ini.h"
-#include "tools/system/link_free_path.h"
 #include "tools/system/console.h"
 #include "tools/system/files.h"
+#include "tools/system/link_free_path.h"
 #include "tools/system/system_errors.h"
 
 namespace veltrane {

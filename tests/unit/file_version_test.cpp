@@ -91,7 +91,8 @@ TEST(FileVersionTest, ItsTextIsOnePrintableWordThatGivesItBack)
         EXPECT_EQ(text.find_first_of(" \t\r\n\""), std::string::npos) << text;
         EXPECT_EQ(tool::parseVersion(text), version) << text;
     }
-    EXPECT_NE(tool::versionText(tool::versionOfBytes("")), tool::versionText(tool::versionOfBytes(std::nullopt)))
+    EXPECT_NE(tool::versionText(tool::versionOfBytes("")),
+              tool::versionText(tool::versionOfBytes(std::nullopt)))
         << "an empty file is a file";
 }
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "tools/system/safe_replace.h"
 #include "tools/system/files.h"
+#include "tools/system/safe_replace.h"
 
 namespace veltrane {
 

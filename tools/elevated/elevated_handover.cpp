@@ -6,8 +6,8 @@
 
 #include "tools/elevated/whole_ini.h"
 #include "tools/ini/ini_text.h"
-#include "tools/system/link_free_path.h"
 #include "tools/system/console.h"
+#include "tools/system/link_free_path.h"
 #include "tools/system/system_errors.h"
 
 namespace veltrane {

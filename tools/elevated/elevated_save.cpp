@@ -7,8 +7,8 @@
 
 #include "tools/elevated/elevated_handover.h"
 #include "tools/elevated/whole_ini.h"
-#include "tools/system/safe_replace.h"
 #include "tools/system/console.h"
+#include "tools/system/safe_replace.h"
 #include "tools/system/system_errors.h"
 #include "tools/system/utf16.h"
 #include "tools/system/windows_handle.h"

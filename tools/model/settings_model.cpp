@@ -8,10 +8,10 @@
 #include "config/settings.h"
 #include "tools/ini/ini_text.h"
 #include "tools/install/module_folder.h"
-#include "tools/system/safe_replace.h"
 #include "tools/system/console.h"
 #include "tools/system/file_version.h"
 #include "tools/system/module_view.h"
+#include "tools/system/safe_replace.h"
 #include "tools/system/system_errors.h"
 
 namespace veltrane {

@@ -6,9 +6,9 @@
 #include "tools/settings/settings_ids.h"
 #include "tools/settings/settings_open.h"
 #include "tools/settings/window_keys.h"
-#include "tools/system/safe_replace.h"
 #include "tools/system/console.h"
 #include "tools/system/files.h"
+#include "tools/system/safe_replace.h"
 #include "tools/system/utf16.h"
 
 namespace veltrane::gui {

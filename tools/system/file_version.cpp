@@ -93,8 +93,8 @@ std::string versionText(const FileVersion &version)
         std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(version.contentHash));
     // The time as its unsigned bits: a time before the clock's epoch would bring its own '-'.
     const auto modified = static_cast<std::uint64_t>(version.modified);
-    return std::to_string(version.size) + '-' + (modified ? std::to_string(modified) : "") +
-           '-' + version.identity + '-' + hash;
+    return std::to_string(version.size) + '-' + (modified ? std::to_string(modified) : "") + '-' +
+           version.identity + '-' + hash;
 }
 
 std::optional<FileVersion> parseVersion(std::string_view text)

@@ -19,11 +19,11 @@ inline constexpr std::size_t SmallFileBytes = 64 * 1024;
 /// One state of a file. Each part is known or not (zero, empty, false):
 /// bytes in hand have no time or identity, a large file's bytes are not read.
 struct FileVersion {
-    bool exists = false;        ///< false: nothing at the path
-    std::uint64_t size = 0;     ///< its length in bytes
-    std::int64_t modified = 0;  ///< its last write, in the file clock's ticks; 0: not known
-    std::string identity;       ///< fileIdentity: another file put in its place differs; empty: not known
-    bool contentKnown = false;  ///< contentHash covers the bytes
+    bool exists = false;           ///< false: nothing at the path
+    std::uint64_t size = 0;        ///< its length in bytes
+    std::int64_t modified = 0;     ///< its last write, in the file clock's ticks; 0: not known
+    std::string identity;          ///< fileIdentity: another file put in its place differs; empty: not known
+    bool contentKnown = false;     ///< contentHash covers the bytes
     std::uint64_t contentHash = 0; ///< FNV-1a of its bytes
     bool operator==(const FileVersion &) const = default;
 };

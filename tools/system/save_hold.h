@@ -34,6 +34,13 @@ class SaveLock {
 /// the system's error. Windows: a mutex named after the volume and file ID.
 /// Any other error is why no hold could be had: the save must not go on.
 std::error_code lockSaving(const std::filesystem::path &file, SaveLock &lock, std::chrono::milliseconds wait);
+/// The fallback hold's lock file for file: beside it, named after it.
+inline std::filesystem::path lockFileOf(const std::filesystem::path &file)
+{
+    std::filesystem::path name = file;
+    name += ".veltrane-hold";
+    return name;
+}
 /// The fallback hold: a lock file beside file, made exclusively, naming its
 /// owner; one whose owner has ended is removed by the next save (POSIX), or
 /// goes with its owner (Windows, deleted when closed).

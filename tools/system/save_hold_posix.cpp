@@ -4,11 +4,11 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
-#include <string>
-#include <thread>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "tools/system/files.h"
@@ -64,13 +64,6 @@ bool ownerGone(const std::filesystem::path &path)
     while (!host.empty() && (host.back() == '\n' || host.back() == '\r'))
         host.pop_back();
     return pid > 0 && host == hostName() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
-std::filesystem::path lockFileOf(const std::filesystem::path &file)
-{
-    std::filesystem::path name = file;
-    name += ".veltrane-hold";
-    return name;
 }
 
 } // namespace

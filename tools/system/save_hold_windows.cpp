@@ -40,13 +40,6 @@ std::wstring holdName(const std::filesystem::path &file)
     return L"Local\\veltrane-save-" + std::wstring(identity->begin(), identity->end());
 }
 
-std::filesystem::path lockFileOf(const std::filesystem::path &file)
-{
-    std::filesystem::path name = file;
-    name += L".veltrane-hold";
-    return name;
-}
-
 } // namespace
 
 std::error_code lockSavingByFile(const std::filesystem::path &file, SaveLock &lock,

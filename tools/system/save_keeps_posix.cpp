@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <vector>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "tools/system/files.h"
 #include "tools/system/posix_error.h"
