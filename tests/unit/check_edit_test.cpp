@@ -18,7 +18,8 @@
 #include "tools/ini/ini_findings.h"
 #include "tools/ini/key_names.h"
 #include "tools/model/settings_model.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
+#include "tools/system/files.h"
 
 namespace veltrane {
 namespace {

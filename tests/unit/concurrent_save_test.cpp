@@ -24,7 +24,7 @@
 #include "tests/unit/test_paths.h"
 #include "tools/check/check_command.h"
 #include "tools/model/settings_model.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
 
 namespace veltrane {
 namespace {

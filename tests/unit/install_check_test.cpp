@@ -532,5 +532,24 @@ TEST(GameFolderFiles, TheStampChangesWithWhatTheInstallationIsReadFrom)
     }
 }
 
+// A player who fixes the loader's settings file changes one digit: the same
+// size, and on a file system that keeps whole seconds, the same time. The
+// installation must still be read again, or the window keeps saying the
+// plug-in will not load.
+TEST(GameFolderFiles, TheStampChangesWithOneDigitOfTheLoadersSettings)
+{
+    const MadeGame made;
+    const std::filesystem::path settings = made.game / "scripts" / "global.ini";
+    std::ofstream(settings, std::ios::binary) << "[globalsets]\nLoadPlugins=0\n";
+    const auto written = std::filesystem::last_write_time(settings);
+    const Installation installation = made.read();
+    ASSERT_EQ(installation.state, InstallState::WillNotLoad) << everything(installation);
+    const std::string first = installationStamp(installation);
+    std::ofstream(settings, std::ios::binary) << "[globalsets]\nLoadPlugins=1\n";
+    std::filesystem::last_write_time(settings, written);
+    EXPECT_NE(installationStamp(installation), first);
+    EXPECT_EQ(made.read().state, InstallState::Loads);
+}
+
 } // namespace
 } // namespace veltrane

@@ -12,6 +12,8 @@
 #include "tests/unit/test_paths.h"
 #include "tools/check/check_report.h"
 #include "tools/model/settings_model.h"
+#include "tools/system/console.h"
+#include "tools/system/module_view.h"
 
 namespace veltrane {
 namespace {

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
+#include "tools/system/system_errors.h"
 
 namespace veltrane {
 namespace {

@@ -19,6 +19,9 @@
 #include "tools/install/install_files.h"
 #include "tools/install/installation.h"
 #include "tools/repair/repair_run.h"
+#include "tools/system/console.h"
+#include "tools/system/files.h"
+#include "tools/system/system_errors.h"
 
 namespace veltrane {
 namespace {

@@ -31,6 +31,10 @@
 #include "tests/unit/test_files.h"
 #include "tests/unit/test_paths.h"
 #include "tools/check/check_command.h"
+#include "tools/system/console.h"
+#include "tools/system/files.h"
+#include "tools/system/save_hold.h"
+#include "tools/system/system_errors.h"
 
 namespace veltrane {
 namespace {
@@ -133,7 +137,7 @@ struct ReplaceCase {
     const char *name;
     /// Lays out the folder and swaps steps; returns false to skip where the system cannot.
     std::function<bool(Place &, FileSteps &)> arrange;
-    ReplaceOutcome outcome;
+    SaveOutcome outcome;
     const char *saying; ///< words of the reason; empty for a success
     Holds holds;
     /// Further checks of the case's own.
@@ -225,22 +229,22 @@ std::function<bool(Place &, FileSteps &)> withSteps(bool (*lay)(Place &, FileSte
 
 // clang-format off
 const ReplaceCase replaceCases[] = {
-    {"a file is replaced", oldFile, ReplaceOutcome::Replaced, "", Holds::NewBytes},
+    {"a file is replaced", oldFile, SaveOutcome::Saved, "", Holds::NewBytes},
     {"a missing file is made where its folder is", [](Place &, FileSteps &) { return true; },
-     ReplaceOutcome::Replaced, "", Holds::NewBytes},
+     SaveOutcome::Saved, "", Holds::NewBytes},
     {"no file is made without its folder",
      [](Place &place, FileSteps &) { place.target = place.folder / "absent" / "Veltrane.ini"; return true; },
-     ReplaceOutcome::Failed, "there is no folder", Holds::NoFile},
+     SaveOutcome::WriteFailed, "there is no folder", Holds::NoFile},
     {"a folder is refused with its reason",
      [](Place &place, FileSteps &) { fs::create_directory(place.target); return true; },
-     ReplaceOutcome::Failed, "is a folder", Holds::Unchecked},
+     SaveOutcome::WriteFailed, "is a folder", Holds::Unchecked},
     {"a read-only file is refused",
      [](Place &place, FileSteps &) {
          writeFile(place.target, Old);
          fs::permissions(place.target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          return true;
      },
-     ReplaceOutcome::ReadOnly, "is read-only", Holds::OldBytes},
+     SaveOutcome::ReadOnly, "is read-only", Holds::OldBytes},
     {"a write that fails half way",
      withSteps(oldFile, [](FileSteps &steps) {
          steps.write = [](tool::NewFile &file, std::string_view bytes) {
@@ -248,51 +252,51 @@ const ReplaceCase replaceCases[] = {
              return std::make_error_code(std::errc::no_space_on_device);
          };
      }),
-     ReplaceOutcome::Failed, "could not write the new file", Holds::OldBytes},
+     SaveOutcome::WriteFailed, "could not write the new file", Holds::OldBytes},
     {"a failed flush",
      withSteps(oldFile, [](FileSteps &steps) { steps.flush = [](tool::NewFile &) { return failing(); }; }),
-     ReplaceOutcome::Failed, "could not put the new file on the disk", Holds::OldBytes},
+     SaveOutcome::WriteFailed, "could not put the new file on the disk", Holds::OldBytes},
     {"a failed move",
      withSteps(oldFile, [](FileSteps &steps) {
          steps.moveOver = [](const fs::path &, const fs::path &) { return failing(); };
      }),
-     ReplaceOutcome::Failed, "could not put the new file in its place", Holds::OldBytes},
+     SaveOutcome::WriteFailed, "could not put the new file in its place", Holds::OldBytes},
     {"copying the streams fails",
      [](Place &place, FileSteps &steps) {
          writeFile(place.target, Old);
          steps.keepStreams = [](const fs::path &, const fs::path &) { return failing(); };
          return true;
      },
-     ReplaceOutcome::Failed, "could not copy its alternate data streams", Holds::OldBytes},
+     SaveOutcome::WriteFailed, "could not copy its alternate data streams", Holds::OldBytes},
     {"copying the permissions fails",
      [](Place &place, FileSteps &steps) {
          writeFile(place.target, Old);
          steps.keepPermissions = [](const fs::path &, const fs::path &, tool::NewFile &) { return failing(); };
          return true;
      },
-     ReplaceOutcome::Failed, "could not give the new file the old one's permissions", Holds::OldBytes},
+     SaveOutcome::WriteFailed, "could not give the new file the old one's permissions", Holds::OldBytes},
     {"a missing file has nothing to keep",
      [](Place &, FileSteps &steps) {
          steps.keepStreams = [](const fs::path &, const fs::path &) { return failing(); };
          steps.keepPermissions = [](const fs::path &, const fs::path &, tool::NewFile &) { return failing(); };
          return true;
      },
-     ReplaceOutcome::Replaced, "", Holds::NewBytes},
+     SaveOutcome::Saved, "", Holds::NewBytes},
     {"access denied in the folder",
      withSteps(oldFile, [](FileSteps &steps) {
          steps.create = [](const fs::path &, tool::NewFile &) { return tool::accessDeniedError(); };
      }),
-     ReplaceOutcome::AccessDenied, DeniedWords, Holds::OldBytes},
+     SaveOutcome::NeedsAdministrator, DeniedWords, Holds::OldBytes},
     {"access denied to the file",
      withSteps(oldFile, [](FileSteps &steps) {
          steps.moveOver = [](const fs::path &, const fs::path &) { return tool::accessDeniedError(); };
      }),
-     ReplaceOutcome::AccessDenied, DeniedWords, Holds::OldBytes},
+     SaveOutcome::NeedsAdministrator, DeniedWords, Holds::OldBytes},
     {"a file another program holds open",
      withSteps(oldFile, [](FileSteps &steps) {
          steps.moveOver = [](const fs::path &, const fs::path &) { return tool::inUseError(); };
      }),
-     ReplaceOutcome::InUse, "Veltrane.ini is open in another program (the game?): close it and save again",
+     SaveOutcome::InUse, "Veltrane.ini is open in another program (the game?): close it and save again",
      Holds::OldBytes},
     {"another save that does not end",
      withSteps(oldFile, [](FileSteps &steps) {
@@ -300,14 +304,14 @@ const ReplaceCase replaceCases[] = {
              return std::make_error_code(std::errc::device_or_resource_busy);
          };
      }),
-     ReplaceOutcome::InUse, "another program has been saving it", Holds::OldBytes},
+     SaveOutcome::InUse, "another program has been saving it", Holds::OldBytes},
     // Never a save without the hold: two at once would lose an edit.
     {"a hold that cannot be had is a refusal with its reason",
      withSteps(oldFile, [](FileSteps &steps) {
          steps.lock = [](const fs::path &, tool::SaveLock &) { return std::make_error_code(std::errc::no_lock_available); };
      }),
-     ReplaceOutcome::Failed, "no hold on saving it could be had here", Holds::OldBytes},
-    {"a file with two hard links keeps both, each with the new bytes", hardLinked, ReplaceOutcome::Replaced, "",
+     SaveOutcome::WriteFailed, "no hold on saving it could be had here", Holds::OldBytes},
+    {"a file with two hard links keeps both, each with the new bytes", hardLinked, SaveOutcome::Saved, "",
      Holds::NewBytes, bothNamesHold(New)},
     {"a hard-linked file whose write in place fails gets its old content back",
      withSteps(hardLinked, [](FileSteps &steps) {
@@ -318,26 +322,26 @@ const ReplaceCase replaceCases[] = {
              return std::make_error_code(std::errc::no_space_on_device);
          };
      }),
-     ReplaceOutcome::Failed, "could not write it in place", Holds::OldBytes, bothNamesHold(Old)},
+     SaveOutcome::WriteFailed, "could not write it in place", Holds::OldBytes, bothNamesHold(Old)},
     {"a hard-linked file that does not open for the write in place is untouched",
      withSteps(hardLinked, [](FileSteps &steps) {
          steps.rewrite = [](const fs::path &, tool::NewFile &) { return tool::accessDeniedError(); };
      }),
-     ReplaceOutcome::AccessDenied, DeniedWords, Holds::OldBytes, bothNamesHold(Old)},
+     SaveOutcome::NeedsAdministrator, DeniedWords, Holds::OldBytes, bothNamesHold(Old)},
     {"a hard-linked file whose copy of the old content fails is untouched",
      withSteps(hardLinked, [](FileSteps &steps) {
          steps.write = [](tool::NewFile &file, std::string_view bytes) {
              return bytes == Old ? failing() : tool::writeAll(file, bytes);
          };
      }),
-     ReplaceOutcome::Failed, "could not write a copy of it beside it", Holds::OldBytes, bothNamesHold(Old)},
+     SaveOutcome::WriteFailed, "could not write a copy of it beside it", Holds::OldBytes, bothNamesHold(Old)},
     {"a name of 255 bytes",
      [](Place &place, FileSteps &) {
          place.target = place.folder / (std::string(251, 'v') + ".ini");
          writeFile(place.target, Old);
          return readFile(place.target) == Old;
      },
-     ReplaceOutcome::Replaced, "", Holds::NewBytes},
+     SaveOutcome::Saved, "", Holds::NewBytes},
     {"a file at the temporary name is left alone",
      [](Place &place, FileSteps &steps) {
          writeFile(place.target, Old);
@@ -346,7 +350,7 @@ const ReplaceCase replaceCases[] = {
          place.others.insert("Veltrane.ini.new0");
          return true;
      },
-     ReplaceOutcome::Replaced, "", Holds::NewBytes,
+     SaveOutcome::Saved, "", Holds::NewBytes,
      [](const Place &place) { EXPECT_EQ(readFile(numberedName(place.target, 0)), "someone else's"); }},
     {"a link at the temporary name is never written through",
      [](Place &place, FileSteps &steps) {
@@ -356,7 +360,7 @@ const ReplaceCase replaceCases[] = {
          steps.temporaryName = numberedName;
          return place.link(place.folder / "victim.ini", numberedName(place.target, 0));
      },
-     ReplaceOutcome::Replaced, "", Holds::NewBytes,
+     SaveOutcome::Saved, "", Holds::NewBytes,
      [](const Place &place) {
          EXPECT_EQ(readFile(place.folder / "victim.ini"), "not the tool's");
          EXPECT_TRUE(isLink(numberedName(place.target, 0)));
@@ -368,7 +372,7 @@ const ReplaceCase replaceCases[] = {
          writeFile(place.folder / "game" / "Veltrane.ini", Old);
          return place.link(place.folder / "game" / "Veltrane.ini", place.target);
      },
-     ReplaceOutcome::Replaced, "", Holds::NewBytes,
+     SaveOutcome::Saved, "", Holds::NewBytes,
      [](const Place &place) {
          EXPECT_TRUE(isLink(place.target));
          EXPECT_EQ(readFile(place.folder / "game" / "Veltrane.ini"), New);
@@ -376,7 +380,7 @@ const ReplaceCase replaceCases[] = {
      }},
     {"a dangling link is refused with its reason",
      [](Place &place, FileSteps &) { return place.link(place.folder / "gone.ini", place.target); },
-     ReplaceOutcome::Failed, "gone.ini, which does not exist", Holds::Unchecked,
+     SaveOutcome::WriteFailed, "gone.ini, which does not exist", Holds::Unchecked,
      [](const Place &place) {
          EXPECT_TRUE(isLink(place.target));
          EXPECT_FALSE(fs::exists(place.folder / "gone.ini"));
@@ -389,7 +393,7 @@ const ReplaceCase replaceCases[] = {
          fs::permissions(place.target, fs::perms::owner_read | fs::perms::owner_write);
          return true;
      },
-     ReplaceOutcome::Replaced, "", Holds::NewBytes,
+     SaveOutcome::Saved, "", Holds::NewBytes,
      [](const Place &place) {
          EXPECT_EQ(fs::status(place.target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
      }},
@@ -399,7 +403,7 @@ const ReplaceCase replaceCases[] = {
          fs::permissions(place.target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
          return true;
      },
-     ReplaceOutcome::Replaced, "", Holds::NewBytes,
+     SaveOutcome::Saved, "", Holds::NewBytes,
      [](const Place &place) {
          EXPECT_EQ(fs::status(place.target).permissions(),
                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -554,14 +558,14 @@ TEST(SafeReplaceTest, TwoSavesAtOnceNeverShareATemporaryName)
     FileSteps inner = outer;
     inner.lock = [](const fs::path &, tool::SaveLock &) { return std::error_code(); };
     std::string innerError;
-    ReplaceOutcome innerOutcome = ReplaceOutcome::Failed;
+    SaveOutcome innerOutcome = SaveOutcome::WriteFailed;
     outer.flush = [&](tool::NewFile &file) {
         innerOutcome = replaceFileSafely(place.target, Old + "; the other save\r\n", inner, innerError);
         return tool::flushToDisk(file);
     };
     std::string error;
-    EXPECT_EQ(replaceFileSafely(place.target, New, outer, error), ReplaceOutcome::Replaced) << error;
-    EXPECT_EQ(innerOutcome, ReplaceOutcome::Replaced) << innerError;
+    EXPECT_EQ(replaceFileSafely(place.target, New, outer, error), SaveOutcome::Saved) << error;
+    EXPECT_EQ(innerOutcome, SaveOutcome::Saved) << innerError;
     ASSERT_EQ(names.size(), 2u);
     EXPECT_NE(names[0], names[1]);
     EXPECT_EQ(readFile(place.target), New);
@@ -598,7 +602,7 @@ TEST(SafeReplaceTest, ANewFileThatCannotBeRemovedIsNamed)
     FileSteps steps = stepsLeavingTheNewFile();
     std::string error;
     ReplaceExtras extras;
-    EXPECT_EQ(replaceFileSafely(place.target, New, steps, error, extras), ReplaceOutcome::Failed);
+    EXPECT_EQ(replaceFileSafely(place.target, New, steps, error, extras), SaveOutcome::WriteFailed);
     EXPECT_EQ(readFile(place.target), Old);
     ASSERT_FALSE(extras.leftover.empty());
     EXPECT_FALSE(extras.oldContentInLeftover);
@@ -620,7 +624,7 @@ TEST(SafeReplaceTest, AnOldContentThatCannotBePutBackIsNamed)
         GTEST_SKIP() << "no hard link was made here";
     std::string error;
     ReplaceExtras extras;
-    EXPECT_EQ(replaceFileSafely(place.target, New, steps, error, extras), ReplaceOutcome::Failed);
+    EXPECT_EQ(replaceFileSafely(place.target, New, steps, error, extras), SaveOutcome::WriteFailed);
     EXPECT_EQ(opened, 2);
     ASSERT_FALSE(extras.leftover.empty());
     EXPECT_TRUE(extras.oldContentInLeftover);
@@ -690,10 +694,10 @@ TEST(SafeReplaceTest, TheRetriedMoveLooksAtTheFileBeforeEachTry)
     struct Row {
         const char *name;
         bool theyWrite; // the program holding the file writes it during the second refusal
-        ReplaceOutcome outcome;
+        SaveOutcome outcome;
     };
-    for (const Row row : {Row{"held, then let go unchanged", false, ReplaceOutcome::Replaced},
-                          Row{"held and written meanwhile", true, ReplaceOutcome::ChangedMeanwhile}}) {
+    for (const Row row : {Row{"held, then let go unchanged", false, SaveOutcome::Saved},
+                          Row{"held and written meanwhile", true, SaveOutcome::ChangedOnDisk}}) {
         SCOPED_TRACE(row.name);
         Place place;
         writeFile(place.target, Old);
@@ -796,14 +800,14 @@ TEST(SafeReplaceTest, ANotPermittedMoveAndAFifoHaveTheirOwnWords)
         return std::error_code(EPERM, std::system_category());
     };
     std::string error;
-    EXPECT_EQ(replaceFileSafely(place.target, New, steps, error), ReplaceOutcome::Failed);
+    EXPECT_EQ(replaceFileSafely(place.target, New, steps, error), SaveOutcome::WriteFailed);
     EXPECT_NE(error.find("immutable"), std::string::npos) << error;
     EXPECT_EQ(error.find("administrator"), std::string::npos) << error;
     EXPECT_EQ(readFile(place.target), Old);
 
     fs::remove(place.target);
     ASSERT_EQ(mkfifo(place.target.c_str(), 0644), 0);
-    EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), ReplaceOutcome::Failed);
+    EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), SaveOutcome::WriteFailed);
     EXPECT_NE(error.find("pipe (FIFO)"), std::string::npos) << error;
     EXPECT_TRUE(fs::is_fifo(place.target));
     std::ostringstream out;
@@ -824,7 +828,7 @@ TEST(SafeReplaceTest, TheOwnerAndExtendedAttributesAreKept)
     }
     const bool tagged = setxattr(place.target.c_str(), "user.veltrane", "kept", 4, 0) == 0;
     std::string error;
-    ASSERT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), ReplaceOutcome::Replaced)
+    ASSERT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), SaveOutcome::Saved)
         << error;
     struct stat now {};
     ASSERT_EQ(stat(place.target.c_str(), &now), 0);
@@ -893,11 +897,11 @@ TEST(SafeReplaceTest, TheHoldIsTheFilesWhateverNameReachesIt)
         return tool::lockSaving(file, lock, std::chrono::milliseconds(100));
     };
     std::string error;
-    EXPECT_EQ(replaceFileSafely(elsewhere / "Veltrane.ini", New, steps, error), ReplaceOutcome::InUse) << error;
+    EXPECT_EQ(replaceFileSafely(elsewhere / "Veltrane.ini", New, steps, error), SaveOutcome::InUse) << error;
     EXPECT_EQ(readFile(place.target), Old);
     // Once it is let go, the save through the other name writes both.
     tool::unlockSaving(held);
-    EXPECT_EQ(replaceFileSafely(elsewhere / "Veltrane.ini", New, steps, error), ReplaceOutcome::Replaced)
+    EXPECT_EQ(replaceFileSafely(elsewhere / "Veltrane.ini", New, steps, error), SaveOutcome::Saved)
         << error;
     EXPECT_EQ(readFile(place.target), New);
     EXPECT_EQ(place.strays(), std::vector<std::string>());
@@ -1072,14 +1076,14 @@ TEST(SafeReplaceTest, SavesOnThreadsEachLeaveAWholeFile)
         std::string error;
         for (int i = 0; i < 50; ++i)
             failures +=
-                replaceFileSafely(place.target, New, realFileSteps(), error) != ReplaceOutcome::Replaced;
+                replaceFileSafely(place.target, New, realFileSteps(), error) != SaveOutcome::Saved;
     });
     int otherFailures = 0;
     {
         std::string error;
         for (int i = 0; i < 50; ++i)
             otherFailures +=
-                replaceFileSafely(place.target, other, realFileSteps(), error) != ReplaceOutcome::Replaced;
+                replaceFileSafely(place.target, other, realFileSteps(), error) != SaveOutcome::Saved;
     }
     first.join();
     EXPECT_EQ(failures + otherFailures, 0);
@@ -1101,7 +1105,7 @@ TEST(SafeReplaceTest, AFileHeldOpenIsInUseNotDenied)
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     std::string error;
-    EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), ReplaceOutcome::InUse) << error;
+    EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), SaveOutcome::InUse) << error;
     EXPECT_NE(error.find("Veltrane.ini is open in another program (the game?)"), std::string::npos) << error;
     std::ostringstream out;
     EXPECT_EQ(runCheckTool({"--set", "SkipNIS=1", tool::argumentFromPath(place.target)}, out), UsageError);
@@ -1157,7 +1161,7 @@ TEST(SafeReplaceTest, AnAbandonedHoldNeverBlocksTheNext)
     steps.lock = [](const fs::path &file, tool::SaveLock &lock) {
         return tool::lockSaving(file, lock, std::chrono::milliseconds(100));
     };
-    EXPECT_EQ(replaceFileSafely(place.target, New, steps, error), ReplaceOutcome::Replaced) << error;
+    EXPECT_EQ(replaceFileSafely(place.target, New, steps, error), SaveOutcome::Saved) << error;
 }
 
 class Attributes : public testing::TestWithParam<DWORD> {};
@@ -1186,7 +1190,7 @@ TEST_P(Attributes, AreKept)
     if ((had & attributes) != attributes)
         GTEST_SKIP() << "this file system does not keep the attributes 0x" << std::hex << attributes;
     std::string error;
-    EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), ReplaceOutcome::Replaced)
+    EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), SaveOutcome::Saved)
         << error;
     EXPECT_EQ(readFile(place.target), New);
     EXPECT_EQ(GetFileAttributesW(place.target.c_str()) & KeptAttributes, had);
@@ -1205,7 +1209,7 @@ TEST_P(Attributes, AreKeptInPlace)
     if ((had & attributes) != attributes)
         GTEST_SKIP() << "this file system does not keep the attributes 0x" << std::hex << attributes;
     std::string error;
-    EXPECT_EQ(replaceFileSafely(place.target, New, steps, error), ReplaceOutcome::Replaced) << error;
+    EXPECT_EQ(replaceFileSafely(place.target, New, steps, error), SaveOutcome::Saved) << error;
     EXPECT_EQ(readFile(place.target), New);
     bothNamesHold(New)(place);
     EXPECT_EQ(GetFileAttributesW(place.target.c_str()) & KeptAttributes, had);
@@ -1297,7 +1301,7 @@ TEST_P(OwnAccess, IsKept)
     if (accessOf(place.folder / "fresh.ini") == had)
         GTEST_SKIP() << "a new file here has the same access list as " << sddl << " gave: a save loses none";
     std::string error;
-    EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), ReplaceOutcome::Replaced)
+    EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), SaveOutcome::Saved)
         << error;
     EXPECT_EQ(readFile(place.target), New);
     EXPECT_EQ(accessOf(place.target), had);
@@ -1342,7 +1346,7 @@ TEST(SafeReplaceTest, AlternateDataStreamsAreKept)
     if (streamsOf(place.target).size() != 2)
         GTEST_SKIP() << "this file system keeps no alternate data streams (Wine makes files of those names)";
     std::string error;
-    EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), ReplaceOutcome::Replaced)
+    EXPECT_EQ(replaceFileSafely(place.target, New, realFileSteps(), error), SaveOutcome::Saved)
         << error;
     EXPECT_EQ(readFile(place.target), New);
     EXPECT_EQ(streamsOf(place.target).size(), 2u);

@@ -8,6 +8,8 @@
 
 #include "tests/unit/test_files.h"
 #include "tests/unit/test_paths.h"
+#include "tools/system/files.h"
+#include "tools/system/system_errors.h"
 
 namespace veltrane {
 namespace {

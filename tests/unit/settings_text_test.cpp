@@ -14,6 +14,7 @@
 #include "tools/check/check_report.h"
 #include "tools/install/install_words.h"
 #include "tools/install/module_folder.h"
+#include "tools/system/module_view.h"
 
 namespace veltrane {
 namespace {

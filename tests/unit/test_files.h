@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "tools/system/files.h"
 #include "tools/system/safe_replace.h"
 
 namespace veltrane {

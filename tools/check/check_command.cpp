@@ -13,7 +13,11 @@
 #include "tools/install/installation.h"
 #include "tools/model/settings_model.h"
 #include "tools/model/sample_restart.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
+#include "tools/system/files.h"
+#include "tools/system/module_view.h"
+#include "tools/system/save_hold.h"
+#include "tools/system/system_errors.h"
 
 namespace veltrane {
 namespace {

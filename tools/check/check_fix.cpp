@@ -2,7 +2,7 @@
 
 #include "tools/check/check_report.h"
 #include "tools/install/install_words.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
 
 namespace veltrane {
 

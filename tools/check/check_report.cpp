@@ -9,7 +9,7 @@
 #include "tools/ini/ini_text.h"
 #include "tools/ini/setting_names.h"
 #include "tools/install/install_words.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
 
 namespace veltrane {
 namespace {

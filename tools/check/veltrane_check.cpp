@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tools/check/check_command.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
 
 int main(int argc, char **argv)
 {

@@ -6,72 +6,17 @@
 
 #include "tools/elevated/whole_ini.h"
 #include "tools/ini/ini_text.h"
+#include "tools/system/console.h"
 #include "tools/system/link_free_path.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/system_errors.h"
 
 namespace veltrane {
-
-Fingerprint fingerprintOf(std::optional<std::string_view> bytes)
-{
-    Fingerprint fingerprint;
-    if (!bytes)
-        return fingerprint;
-    fingerprint.exists = true;
-    fingerprint.size = bytes->size();
-    // FNV-1a: a change since the window read the file, not an adversary, is what it must notice.
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const char c : *bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ull;
-    }
-    fingerprint.hash = hash;
-    return fingerprint;
-}
-
-std::optional<Fingerprint> fingerprintOnDisk(const std::filesystem::path &path)
-{
-    std::error_code failed;
-    if (!std::filesystem::exists(path, failed))
-        return fingerprintOf(std::nullopt);
-    std::string bytes;
-    if (!readFileBytes(path, bytes))
-        return std::nullopt;
-    return fingerprintOf(std::string_view(bytes));
-}
-
-std::string fingerprintText(const Fingerprint &fingerprint)
-{
-    if (!fingerprint.exists)
-        return "none";
-    char text[48];
-    std::snprintf(text, sizeof text, "%llu-%016llx", static_cast<unsigned long long>(fingerprint.size),
-                  static_cast<unsigned long long>(fingerprint.hash));
-    return text;
-}
-
-std::optional<Fingerprint> parseFingerprint(std::string_view text)
-{
-    if (text == "none")
-        return Fingerprint{};
-    const std::size_t dash = text.find('-');
-    if (dash == std::string_view::npos || dash == 0 || text.size() - dash - 1 != 16)
-        return std::nullopt;
-    Fingerprint fingerprint;
-    fingerprint.exists = true;
-    const char *end = text.data() + dash;
-    if (std::from_chars(text.data(), end, fingerprint.size).ptr != end)
-        return std::nullopt;
-    const char *hashEnd = text.data() + text.size();
-    if (std::from_chars(end + 1, hashEnd, fingerprint.hash, 16).ptr != hashEnd)
-        return std::nullopt;
-    return fingerprint;
-}
 
 std::vector<std::string> handOverArguments(const HandOver &handOver)
 {
     return {std::string(ElevatedSaveOption), tool::argumentFromPath(handOver.bytesFile),
-            fingerprintText(handOver.newBytes), tool::argumentFromPath(handOver.target),
-            fingerprintText(handOver.readFromTarget)};
+            tool::versionText(handOver.newBytes), tool::argumentFromPath(handOver.target),
+            tool::versionText(handOver.readFromTarget)};
 }
 
 std::optional<HandOver> parseHandOver(const std::vector<std::string> &arguments)
@@ -81,9 +26,13 @@ std::optional<HandOver> parseHandOver(const std::vector<std::string> &arguments)
     HandOver handOver;
     if (arguments.size() != 5)
         return handOver;
-    const std::optional<Fingerprint> newBytes = parseFingerprint(arguments[2]);
-    const std::optional<Fingerprint> read = parseFingerprint(arguments[4]);
-    if (!newBytes || !newBytes->exists || !read || arguments[1].empty() || arguments[3].empty())
+    const std::optional<tool::FileVersion> newBytes = tool::parseVersion(arguments[2]);
+    const std::optional<tool::FileVersion> read = tool::parseVersion(arguments[4]);
+    // Bytes are told by their hash: a version without one would let any bytes of the size through.
+    const auto hashed = [](const std::optional<tool::FileVersion> &version) {
+        return version && (!version->exists || version->contentKnown);
+    };
+    if (!hashed(newBytes) || !newBytes->exists || !hashed(read) || arguments[1].empty() || arguments[3].empty())
         return handOver;
     handOver.bytesFile = tool::pathFromArgument(arguments[1]);
     handOver.newBytes = *newBytes;
@@ -158,7 +107,7 @@ int runElevatedSave(const HandOver &handOver, const FileSteps &steps)
     std::string bytes;
     if (!readFileBytes(handOver.bytesFile, bytes))
         return ElevatedNoHandOver;
-    if (fingerprintOf(std::string_view(bytes)) != handOver.newBytes)
+    if (!tool::sameVersion(tool::versionOfBytes(bytes), handOver.newBytes))
         return ElevatedBytesChanged;
     // The window checked the same; checked again here, as the window's word is all the arguments carry.
     SettingsModel written;
@@ -184,11 +133,12 @@ int runElevatedSave(const HandOver &handOver, const FileSteps &steps)
         break;
     case tool::LinkFreeFile::State::Missing: break;
     }
-    const Fingerprint found = fingerprintOf(there.state == tool::LinkFreeFile::State::File
-                                                ? std::optional<std::string_view>(there.bytes)
-                                                : std::nullopt);
+    const tool::FileVersion found =
+        tool::versionOfBytes(there.state == tool::LinkFreeFile::State::File
+                                 ? std::optional<std::string_view>(there.bytes)
+                                 : std::nullopt);
     // The window asked about a file as it read it; anything since is someone else's work.
-    if (found != handOver.readFromTarget)
+    if (!tool::sameVersion(found, handOver.readFromTarget))
         return ElevatedChangedOnDisk;
     std::string error;
     // Looked at again the same way right before the move, with other saves held off.
@@ -203,21 +153,20 @@ int runElevatedSave(const HandOver &handOver, const FileSteps &steps)
                (now.state == tool::LinkFreeFile::State::File && now.names == 1 &&
                 now.identity == there.identity && now.bytes == there.bytes);
     };
-    const ReplaceOutcome outcome = replaceFileSafely(handOver.target, bytes, steps, error, extras);
+    const SaveOutcome outcome = replaceFileSafely(handOver.target, bytes, steps, error, extras);
     // The exit status is all the window learns: a file left beside the target is said in it.
     if (extras.oldContentInLeftover)
         return ElevatedOldContentAside;
-    if (outcome != ReplaceOutcome::Replaced && !extras.leftover.empty())
+    if (outcome != SaveOutcome::Saved && !extras.leftover.empty())
         return ElevatedFailedLeftover;
     switch (outcome) {
-    case ReplaceOutcome::Replaced: return ElevatedSaved;
-    case ReplaceOutcome::ReadOnly: return ElevatedReadOnly;
-    case ReplaceOutcome::AccessDenied: return ElevatedDenied;
-    case ReplaceOutcome::ChangedMeanwhile: return ElevatedChangedOnDisk;
-    case ReplaceOutcome::InUse: return ElevatedInUse;
-    case ReplaceOutcome::Failed: break;
+    case SaveOutcome::Saved: return ElevatedSaved;
+    case SaveOutcome::ReadOnly: return ElevatedReadOnly;
+    case SaveOutcome::NeedsAdministrator: return ElevatedDenied;
+    case SaveOutcome::ChangedOnDisk: return ElevatedChangedOnDisk;
+    case SaveOutcome::InUse: return ElevatedInUse;
+    default: return ElevatedFailed; // a replace ends in none of the model's own refusals
     }
-    return ElevatedFailed;
 }
 
 std::optional<int> elevatedSaveExitStatus(const std::vector<std::string> &arguments, const FileSteps &steps)

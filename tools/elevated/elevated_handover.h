@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/model/settings_model.h"
+#include "tools/system/file_version.h"
 #include "tools/system/safe_replace.h"
 
 namespace veltrane {
@@ -20,31 +21,14 @@ namespace veltrane {
 /// The first argument that makes a start of the settings window an elevated save.
 inline constexpr std::string_view ElevatedSaveOption = "--elevated-save";
 
-/// What a file held when it was read: enough to notice any change since.
-struct Fingerprint {
-    bool exists = false;    ///< false: there was no file
-    std::uint64_t size = 0; ///< its length in bytes
-    std::uint64_t hash = 0; ///< FNV-1a of its bytes
-    bool operator==(const Fingerprint &) const = default;
-};
-
-/// The fingerprint of bytes read from a file (exists), or of no file.
-Fingerprint fingerprintOf(std::optional<std::string_view> bytes);
-/// The fingerprint of the file at path as it is now (of no file, when there
-/// is none); nothing when it is there but cannot be read.
-std::optional<Fingerprint> fingerprintOnDisk(const std::filesystem::path &path);
-/// As text for a command line: "none", or size and hash ("1234-89abcdef01234567").
-std::string fingerprintText(const Fingerprint &fingerprint);
-/// The fingerprint a text names; nothing when it is not one.
-std::optional<Fingerprint> parseFingerprint(std::string_view text);
-
 /// One elevated save: the file holding the new bytes and what they are, the
-/// file to replace, and what the window read from it.
+/// file to replace, and what the window read from it. Both versions carry
+/// their bytes' hash (versionOfBytes), on the command line as versionText.
 struct HandOver {
     std::filesystem::path bytesFile;
-    Fingerprint newBytes; ///< the bytes the window wrote into bytesFile
+    tool::FileVersion newBytes; ///< the bytes the window wrote into bytesFile
     std::filesystem::path target;
-    Fingerprint readFromTarget;
+    tool::FileVersion readFromTarget;
 };
 
 /// The arguments that ask the elevated copy for this save.
@@ -82,7 +66,7 @@ enum ElevatedStatus {
 /// folder, where any program of the player's could change it), wholly a
 /// Veltrane.ini and loaded by the module; opens the target itself through
 /// no link or junction and refuses one reached through any, or with more
-/// than one name; makes its own fingerprint of what is there, refusing if it
+/// than one name; makes its own version of what is there, refusing if it
 /// is not what the window read; else saves through the safe replace, which
 /// looks the same way once more before the move and replaces the name
 /// itself. Returns the exit status.

@@ -7,16 +7,14 @@
 
 #include "tools/elevated/elevated_handover.h"
 #include "tools/elevated/whole_ini.h"
+#include "tools/system/console.h"
 #include "tools/system/safe_replace.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/system_errors.h"
+#include "tools/system/utf16.h"
+#include "tools/system/windows_handle.h"
 
 namespace veltrane::gui {
 namespace {
-
-std::wstring wide(const std::string &text)
-{
-    return tool::pathFromArgument(text).native();
-}
 
 std::filesystem::path thisProgram()
 {
@@ -90,7 +88,7 @@ std::filesystem::path longFormOf(const std::filesystem::path &path)
 // The handed-over file, held open for reading only and shared for reading
 // only until the elevated copy has ended: no other program can write,
 // rename or delete it meanwhile. Opened just after it was written, so one
-// that opened it in that instant makes this fail; the fingerprint the copy
+// that opened it in that instant makes this fail; the version the copy
 // checks covers what it could have written before.
 HANDLE holdUnchangeable(const std::filesystem::path &file)
 {
@@ -127,14 +125,18 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
         return SaveOutcome::WriteFailed;
     }
     if (overwriteChanged) {
-        const std::optional<Fingerprint> onDisk = fingerprintOnDisk(handOver.target);
-        if (!onDisk) {
+        // Its whole bytes, however large: the copy holds what it finds against their hash.
+        std::error_code ignored;
+        std::string bytes;
+        const bool there = std::filesystem::exists(handOver.target, ignored);
+        if (there && !readFileBytes(handOver.target, bytes)) {
             error = "Cannot read " + tool::displayPath(handOver.target) + " to replace it.";
             return SaveOutcome::WriteFailed;
         }
-        handOver.readFromTarget = *onDisk;
+        handOver.readFromTarget =
+            tool::versionOfBytes(there ? std::optional<std::string_view>(bytes) : std::nullopt);
     } else {
-        handOver.readFromTarget = fingerprintOf(
+        handOver.readFromTarget = tool::versionOfBytes(
             model.existsOnDisk() ? std::optional<std::string_view>(model.savedBytes()) : std::nullopt);
     }
     // The bytes go over in a file of the player's own temp folder, made new under a name nobody else has.
@@ -145,16 +147,16 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
         error = "Could not hand the file over to the administrator's copy: " + tool::errorText(failed) + ".";
         return SaveOutcome::WriteFailed;
     }
-    const HANDLE held = holdUnchangeable(handOver.bytesFile);
-    if (held == INVALID_HANDLE_VALUE) {
-        const std::error_code code{static_cast<int>(GetLastError()), std::system_category()};
+    tool::WindowsHandle held(holdUnchangeable(handOver.bytesFile));
+    if (!held) {
+        const std::error_code code = tool::lastError();
         std::error_code ignored;
         std::filesystem::remove(handOver.bytesFile, ignored);
         error = "Could not hand the file over to the administrator's copy: " + tool::errorText(code) + ".";
         return SaveOutcome::WriteFailed;
     }
-    handOver.newBytes = fingerprintOf(std::string_view(model.bytes()));
-    const std::wstring parameters = wide(commandLineOf(handOverArguments(handOver)));
+    handOver.newBytes = tool::versionOfBytes(model.bytes());
+    const std::wstring parameters = tool::wideFromUtf8(commandLineOf(handOverArguments(handOver)));
     SHELLEXECUTEINFOW start{};
     start.cbSize = sizeof start;
     start.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_UNICODE;
@@ -176,10 +178,10 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
     } else if (!start.hProcess) {
         error = "Could not follow the administrator's copy of this program; the file may not be saved.";
     } else {
-        outcome = outcomeOfElevatedSave(waitFor(owner, start.hProcess), handOver.target, error);
-        CloseHandle(start.hProcess);
+        const tool::WindowsHandle process(start.hProcess);
+        outcome = outcomeOfElevatedSave(waitFor(owner, process.get()), handOver.target, error);
     }
-    CloseHandle(held);
+    held.reset();
     std::error_code ignored;
     std::filesystem::remove(handOver.bytesFile, ignored);
     if (outcome == SaveOutcome::Saved)

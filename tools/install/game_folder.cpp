@@ -4,6 +4,8 @@
 
 #include "config/supported_host.h"
 #include "tools/install/install_files.h"
+#include "tools/system/console.h"
+#include "tools/system/files.h"
 
 namespace veltrane {
 namespace {

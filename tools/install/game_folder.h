@@ -9,7 +9,7 @@
 
 #include "tools/install/install_finding.h"
 #include "tools/install/loader_rules.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/files.h"
 
 namespace veltrane {
 

@@ -1,4 +1,6 @@
 #include "tools/install/install_files.h"
+#include "tools/system/console.h"
+#include "tools/system/files.h"
 
 #include <algorithm>
 #include <cctype>

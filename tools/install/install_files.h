@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tools/install/pe_file.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/files.h"
 
 namespace veltrane {
 

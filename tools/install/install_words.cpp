@@ -5,6 +5,7 @@
 
 #include "config/supported_host.h"
 #include "tools/install/install_files.h"
+#include "tools/system/console.h"
 
 namespace veltrane {
 namespace {

@@ -9,7 +9,9 @@
 #include "tools/install/game_folder.h"
 #include "tools/install/install_files.h"
 #include "tools/install/install_words.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
+#include "tools/system/file_version.h"
+#include "tools/system/files.h"
 
 namespace veltrane {
 namespace {
@@ -553,17 +555,17 @@ std::filesystem::path iniInFolder(const std::filesystem::path &folder)
 
 std::string installationStamp(const Installation &installation)
 {
-    // Programs, DLLs and plug-ins by size; the loader's settings files by
-    // their bytes (small, and a changed value changes the verdict);
-    // Veltrane's INIs by name alone, as only their presence counts; folders
-    // by name, as a new one may hold a copy.
+    // Programs, DLLs and plug-ins by the size their listing tells at no cost
+    // (a crowded folder's files are never opened for it); the loader's
+    // settings files by their version, bytes and all (small, and one changed
+    // digit changes the verdict); Veltrane's INIs by name alone, as only their
+    // presence counts; folders by name, as a new one may hold a copy.
     std::string stamp;
     for (const std::filesystem::path &place : installation.folders) {
         stamp += tool::displayPath(place) + '\n';
         if (endsWith(lowerCase(tool::displayPath(place.filename())), ".ini")) {
-            std::string bytes, why;
-            if (tool::readFileAt(place, 0, 1u << 20, bytes, why))
-                stamp += bytes + '\n';
+            const std::optional<tool::FileVersion> version = tool::fileVersion(place);
+            stamp += (version ? tool::versionText(*version) : std::string("unreadable")) + '\n';
             continue;
         }
         for (const tool::FolderEntry &entry : listed(place)) {

@@ -7,6 +7,7 @@
 
 #include "tools/ini/profile_text.h"
 #include "tools/install/install_files.h"
+#include "tools/system/files.h"
 
 namespace veltrane {
 namespace {

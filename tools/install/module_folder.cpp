@@ -1,4 +1,6 @@
 #include "tools/install/module_folder.h"
+#include "tools/system/console.h"
+#include "tools/system/module_view.h"
 
 #include <string>
 

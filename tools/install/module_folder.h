@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "tools/ini/ini_findings.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/module_view.h"
 
 namespace veltrane {
 

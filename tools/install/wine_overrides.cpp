@@ -1,7 +1,9 @@
 #include "tools/install/wine_overrides.h"
 
 #include "tools/install/install_files.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
+#include "tools/system/files.h"
+#include "tools/system/wine.h"
 
 namespace veltrane {
 namespace {

@@ -1,7 +1,8 @@
 #include "tools/model/sample_restart.h"
 
 #include "tools/model/settings_model.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
+#include "tools/system/system_errors.h"
 
 namespace veltrane {
 
@@ -40,13 +41,13 @@ bool startAgainFromSample(const std::filesystem::path &file, const std::filesyst
             error = "a file named " + tool::displayPath(kept.filename()) + " is in the way of the kept copy";
             return false;
         }
-        if (replaceFileSafely(kept, old, steps, error) != ReplaceOutcome::Replaced)
+        if (replaceFileSafely(kept, old, steps, error) != SaveOutcome::Saved)
             return false;
     } else if (looked) {
         error = "the file could not be reached: " + tool::errorText(looked);
         return false;
     }
-    return replaceFileSafely(file, sampleIniBytes(), held, error) == ReplaceOutcome::Replaced;
+    return replaceFileSafely(file, sampleIniBytes(), held, error) == SaveOutcome::Saved;
 }
 
 } // namespace veltrane

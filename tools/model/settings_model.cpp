@@ -8,8 +8,11 @@
 #include "config/settings.h"
 #include "tools/ini/ini_text.h"
 #include "tools/install/module_folder.h"
+#include "tools/system/console.h"
+#include "tools/system/file_version.h"
+#include "tools/system/module_view.h"
 #include "tools/system/safe_replace.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/system_errors.h"
 
 namespace veltrane {
 namespace {
@@ -329,14 +332,16 @@ bool SettingsModel::refusesToLoad() const
 
 bool SettingsModel::changedOnDisk() const
 {
-    std::error_code failed;
-    const bool exists = std::filesystem::exists(filePath, failed);
-    if (exists != existedOnDisk)
-        return true;
-    if (!exists)
-        return false;
-    if (std::filesystem::file_size(filePath, failed) != savedBytes().size() || failed)
-        return true;
+    const std::optional<tool::FileVersion> now = tool::fileVersion(filePath);
+    const tool::FileVersion read =
+        tool::versionOfBytes(existedOnDisk ? std::optional<std::string_view>(savedBytes()) : std::nullopt);
+    if (now) {
+        const bool same = tool::sameVersion(*now, read);
+        // Told apart by presence, by size, or by the bytes of a small file.
+        if (!same || !now->exists || now->contentKnown)
+            return !same;
+    }
+    // Too large for its version to hold its bytes, or not to be looked at: compared byte for byte.
     rereadFailure.clear();
     return !fileHolds(filePath, savedBytes(), &rereadFailure);
 }
@@ -395,7 +400,7 @@ SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, U
             const bool gone = existedOnDisk && !std::filesystem::exists(filePath, failed) && !failed;
             return gone || !changedOnDisk();
         };
-    const ReplaceOutcome replaced = replaceFileSafely(filePath, current, steps, error, extras);
+    const SaveOutcome replaced = replaceFileSafely(filePath, current, steps, error, extras);
     lastLeftover = extras.leftover;
     lastLeftoverHoldsOld = extras.oldContentInLeftover;
     if (!lastLeftover.empty()) { // the findings name it from now on
@@ -403,11 +408,8 @@ SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, U
         findingsStale = true;
     }
     switch (replaced) {
-    case ReplaceOutcome::Replaced: break;
-    case ReplaceOutcome::ReadOnly: return SaveOutcome::ReadOnly;
-    case ReplaceOutcome::AccessDenied: return SaveOutcome::NeedsAdministrator;
-    case ReplaceOutcome::InUse: return SaveOutcome::InUse;
-    case ReplaceOutcome::ChangedMeanwhile:
+    case SaveOutcome::Saved: break;
+    case SaveOutcome::ChangedOnDisk:
         // A file that cannot be read again is not known to have changed:
         // saying so would send the player after other programs.
         if (!rereadFailure.empty()) {
@@ -418,7 +420,7 @@ SaveOutcome SettingsModel::save(const FileSteps &steps, bool overwriteChanged, U
         if (lastLeftover.empty())
             error = changedOnDiskReason();
         return SaveOutcome::ChangedOnDisk;
-    case ReplaceOutcome::Failed: return SaveOutcome::WriteFailed;
+    default: return replaced;
     }
     markSaved();
     return SaveOutcome::Saved;

@@ -38,20 +38,6 @@ struct SharedHotkey {
     std::vector<const SettingLookup *> hotkeys; ///< in poll order; the first one acts
 };
 
-/// How a save ended.
-enum class SaveOutcome {
-    Saved,              ///< the file now holds bytes()
-    NothingToSave,      ///< no change since load or the last save; nothing written
-    WouldNotLoad,       ///< the module would refuse these bytes; nothing written
-    ChangedOnDisk,      ///< the file changed since it was read; nothing written unless overwriting
-    NotUtf16Editable,   ///< the file is UTF-16, which the edit cannot keep; nothing written
-    WriteFailed,        ///< the replace failed; the file on disk is as it was
-    ReadOnly,           ///< the file is read-only; nothing written
-    NeedsAdministrator, ///< the system denied access (a game under Program Files); nothing written
-    ElevationCancelled, ///< the player declined the administrator prompt; nothing written
-    InUse,              ///< another program holds the file open or is saving it; nothing written
-};
-
 /// Whether save may write bytes the module would refuse to load. The
 /// window refuses them; veltrane-check --set writes what was asked and its
 /// check then says the module refuses, as it did before the model.

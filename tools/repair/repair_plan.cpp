@@ -5,7 +5,8 @@
 
 #include "tools/install/install_files.h"
 #include "tools/install/wine_overrides.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
+#include "tools/system/files.h"
 
 namespace veltrane {
 namespace {

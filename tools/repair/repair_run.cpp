@@ -1,6 +1,8 @@
 #include "tools/repair/repair_run.h"
 
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
+#include "tools/system/files.h"
+#include "tools/system/system_errors.h"
 
 namespace veltrane {
 namespace {
@@ -36,9 +38,9 @@ std::error_code writeBack(const std::filesystem::path &path, const std::string &
     return error;
 }
 
-std::string replaceFailure(ReplaceOutcome outcome, const std::string &why)
+std::string replaceFailure(SaveOutcome outcome, const std::string &why)
 {
-    return outcome == ReplaceOutcome::Replaced ? std::string()
+    return outcome == SaveOutcome::Saved ? std::string()
            : why.empty()                       ? "it could not be written"
                                                : why;
 }
@@ -68,7 +70,7 @@ std::string make(const RepairStep &step, const RepairActions &actions, MadeStep 
         if (const std::error_code error = actions.files.read(step.path, made.bytes))
             return "Could not read Wine's settings in " + path + because(error);
         std::string why;
-        const ReplaceOutcome outcome = replaceFileSafely(
+        const SaveOutcome outcome = replaceFileSafely(
             step.path, withNativeOverride(made.bytes, step.exe, step.dll), actions.files, why);
         if (const std::string failed = replaceFailure(outcome, why); !failed.empty())
             return "Could not change Wine's settings in " + path + ": " + failed + ".";
@@ -101,7 +103,7 @@ std::string takeBack(const MadeStep &made, const RepairActions &actions)
     }
     case RepairStep::Kind::WineOverride: {
         std::string why;
-        const ReplaceOutcome outcome = replaceFileSafely(step.path, made.bytes, actions.files, why);
+        const SaveOutcome outcome = replaceFileSafely(step.path, made.bytes, actions.files, why);
         if (const std::string failed = replaceFailure(outcome, why); !failed.empty())
             return "Wine's settings in " + path + " keep the override for " + step.dll + ": " + failed + ".";
         return {};

@@ -1,6 +1,6 @@
 #include "tools/settings/folder_watch.h"
 
-#include "tools/system/tool_platform.h"
+#include "tools/system/files.h"
 
 namespace veltrane::gui {
 
@@ -23,10 +23,18 @@ void close(HANDLE &handle)
 
 FileStamp stampOf(const std::filesystem::path &path)
 {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
-        return {false, isFolder(path.parent_path())};
-    return {true, true, (ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow, data.ftLastWriteTime};
+    FileStamp stamp;
+    // A file another program holds unshared is told by what the folder says of it meanwhile.
+    std::optional<tool::FileVersion> version = tool::fileVersion(path);
+    if (!version)
+        version = tool::fileVersion(path, false);
+    if (!version) {
+        version.emplace();
+        version->exists = true;
+    }
+    static_cast<tool::FileVersion &>(stamp) = *version;
+    stamp.folderExists = stamp.exists || isFolder(path.parent_path());
+    return stamp;
 }
 
 void FolderWatch::start(const std::filesystem::path &file)

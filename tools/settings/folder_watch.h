@@ -1,25 +1,20 @@
-// How the settings window follows its file on disk: a stamp to tell a change
-// from none without reading the file, and a watch on the folder it lies in
-// that wakes the message loop.
+// How the settings window follows its file on disk: the file's version to
+// tell a change from none, and a watch on the folder it lies in that wakes
+// the message loop.
 #pragma once
 
 #include <filesystem>
 
 #include "tools/settings/win32.h"
+#include "tools/system/file_version.h"
 
 namespace veltrane::gui {
 
-/// What the window knows of the file on disk.
-struct FileStamp {
-    bool exists = false;
+/// What the window knows of the file on disk: its version (a settings
+/// file's bytes too, so one changed digit in the same second is a change).
+struct FileStamp : tool::FileVersion {
     bool folderExists = false; ///< the folder it lies in, whether or not the file is there
-    ULONGLONG size = 0;
-    FILETIME written{};
-    bool operator==(const FileStamp &other) const
-    {
-        return exists == other.exists && folderExists == other.folderExists && size == other.size &&
-               CompareFileTime(&written, &other.written) == 0;
-    }
+    bool operator==(const FileStamp &) const = default;
 };
 
 /// The file as it is now; not there, and maybe its folder neither.

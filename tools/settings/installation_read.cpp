@@ -4,7 +4,8 @@
 
 #include "config/supported_host.h"
 #include "tools/install/install_files.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
+#include "tools/system/windows_handle.h"
 
 namespace veltrane::gui {
 namespace {
@@ -58,11 +59,10 @@ bool startInstallationRead(HWND window, UINT message, const std::filesystem::pat
     auto job = std::make_unique<Job>(
         Job{window, message, last, lastFile, lastStamp, std::make_unique<InstallationRead>()});
     job->read->file = file;
-    const HANDLE thread = CreateThread(nullptr, 0, readOnItsOwn, job.get(), 0, nullptr);
+    const tool::WindowsHandle thread(CreateThread(nullptr, 0, readOnItsOwn, job.get(), 0, nullptr));
     if (!thread)
         return false;
     job.release();
-    CloseHandle(thread);
     return true;
 }
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "tools/install/install_files.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
+#include "tools/system/system_errors.h"
 
 namespace veltrane {
 namespace {

@@ -125,13 +125,13 @@ bool openSettingsFile(HWND owner, std::filesystem::path path, SettingsModel &mod
             // Made on disk at once, as the player asked, and then read back
             // like any other file.
             std::string error;
-            const ReplaceOutcome made = replaceFileSafely(path, sampleIniBytes(), realFileSteps(), error);
-            if (made == ReplaceOutcome::AccessDenied && askToCreateAsAdministrator(owner, path)) {
+            const SaveOutcome made = replaceFileSafely(path, sampleIniBytes(), realFileSteps(), error);
+            if (made == SaveOutcome::NeedsAdministrator && askToCreateAsAdministrator(owner, path)) {
                 error.clear();
                 if (createAsAdministrator(owner, path, error) || error.empty())
                     continue; // made, or the permission not given: asked about again
             }
-            if (made != ReplaceOutcome::Replaced) {
+            if (made != SaveOutcome::Saved) {
                 if (!tell(owner, L"Veltrane.ini could not be created. " + widened(sentence(error)) +
                                      L"\n\nOK: pick another file. Cancel: quit."))
                     return false;

@@ -6,8 +6,10 @@
 #include "tools/settings/settings_ids.h"
 #include "tools/settings/settings_open.h"
 #include "tools/settings/window_keys.h"
+#include "tools/system/console.h"
+#include "tools/system/files.h"
 #include "tools/system/safe_replace.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/utf16.h"
 
 namespace veltrane::gui {
 
@@ -269,12 +271,7 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 std::wstring widened(std::string_view text)
 {
-    if (text.empty())
-        return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(std::max(size, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
+    return tool::wideFromUtf8(text);
 }
 
 int runSettingsWindow(HINSTANCE instance, SettingsModel &model)

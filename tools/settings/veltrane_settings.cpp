@@ -2,10 +2,11 @@
 // it edits the Veltrane.ini beside itself; given a path, that file (given a
 // game folder, the one Veltrane reads there). Started
 // by itself with administrator rights, it makes one save and ends.
-#include "tools/system/tool_platform.h"
 #include "tools/elevated/elevated_save.h"
 #include "tools/settings/settings_open.h"
 #include "tools/settings/settings_window.h"
+#include "tools/system/console.h"
+#include "tools/system/module_view.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {

@@ -1,5 +1,7 @@
 #include "tools/settings/window_keys.h"
 
+#include "tools/system/utf16.h"
+
 namespace veltrane::gui {
 
 bool isKeyMessage(const MSG &message)
@@ -30,10 +32,8 @@ std::optional<std::string> layoutKeyName(std::int32_t code)
         return std::nullopt;
     wchar_t label[2] = {static_cast<wchar_t>(typed), L'\0'};
     CharUpperW(label);
-    char bytes[8] = {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, label, 1, bytes, sizeof bytes, nullptr, nullptr);
-    return size > 0 ? std::optional<std::string>(std::string(bytes, static_cast<std::size_t>(size)))
-                    : std::nullopt;
+    std::string bytes = tool::utf8FromWide(std::wstring_view(label, 1));
+    return bytes.empty() ? std::nullopt : std::optional<std::string>(std::move(bytes));
 }
 
 bool isPushButton(HWND control)

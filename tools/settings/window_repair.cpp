@@ -6,7 +6,7 @@
 #include "tools/settings/repair_flow.h"
 #include "tools/settings/settings_dialog.h"
 #include "tools/settings/settings_window.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/console.h"
 
 namespace veltrane::gui {
 namespace {

@@ -7,7 +7,7 @@
 #include "tools/settings/settings_dialog.h"
 #include "tools/settings/settings_ids.h"
 #include "tools/settings/settings_window.h"
-#include "tools/system/tool_platform.h"
+#include "tools/system/module_view.h"
 
 namespace veltrane::gui {
 namespace {

@@ -1,14 +1,10 @@
 #include "tools/system/link_free_path.h"
 
 #include "platform/windows/windows_header.h"
+#include "tools/system/windows_handle.h"
 
 namespace veltrane::tool {
 namespace {
-
-std::error_code lastError()
-{
-    return {static_cast<int>(GetLastError()), std::system_category()};
-}
 
 // Where the handle's file really is, as C:\... or \\server\share\...
 std::wstring finalPathOf(HANDLE handle)
@@ -83,24 +79,24 @@ LinkFreeFile readLinkFree(const std::filesystem::path &path, HeldFolders &held)
         names.push_back(part.native());
     }
     std::filesystem::path at = path.root_path();
-    HANDLE opened = openUnfollowed(at, true);
-    if (opened == INVALID_HANDLE_VALUE) {
+    const HANDLE root = openUnfollowed(at, true);
+    if (root == INVALID_HANDLE_VALUE) {
         file.error = lastError();
         return file;
     }
-    held.handles.push_back(reinterpret_cast<std::intptr_t>(opened));
+    held.handles.push_back(reinterpret_cast<std::intptr_t>(root));
     // A drive letter that SUBST or a link of the object manager made names another folder.
-    std::wstring where = finalPathOf(opened);
-    std::wstring root = at.native();
-    while (root.size() > 1 && root.back() == L'\\')
-        root.pop_back();
-    if (!sameName(where, root))
+    std::wstring where = finalPathOf(root);
+    std::wstring rootName = at.native();
+    while (rootName.size() > 1 && rootName.back() == L'\\')
+        rootName.pop_back();
+    if (!sameName(where, rootName))
         return linkedAt(at);
     for (std::size_t i = 0; i < names.size(); ++i) {
         const bool last = i + 1 == names.size();
         at /= names[i];
-        opened = openUnfollowed(at, !last);
-        if (opened == INVALID_HANDLE_VALUE) {
+        WindowsHandle step(openUnfollowed(at, !last));
+        if (!step) {
             const DWORD code = GetLastError();
             if (last && code == ERROR_FILE_NOT_FOUND) {
                 file.state = LinkFreeFile::State::Missing;
@@ -110,13 +106,13 @@ LinkFreeFile readLinkFree(const std::filesystem::path &path, HeldFolders &held)
             return file;
         }
         BY_HANDLE_FILE_INFORMATION info{};
-        const bool known = GetFileInformationByHandle(opened, &info);
+        const bool known = GetFileInformationByHandle(step.get(), &info);
         // Wine shows a Unix link as a plain file or folder: it is told by where its open leads.
-        const std::wstring reached = finalPathOf(opened);
+        const std::wstring reached = finalPathOf(step.get());
         const bool linked = !known || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
                             !sameName(reached, where + L"\\" + names[i]);
         if (!last) {
-            held.handles.push_back(reinterpret_cast<std::intptr_t>(opened));
+            held.handles.push_back(reinterpret_cast<std::intptr_t>(step.release()));
             if (linked)
                 return linkedAt(at);
             if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -126,12 +122,9 @@ LinkFreeFile readLinkFree(const std::filesystem::path &path, HeldFolders &held)
             where = reached;
             continue;
         }
-        if (linked) {
-            CloseHandle(opened);
+        if (linked)
             return linkedAt(at);
-        }
-        if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || GetFileType(opened) != FILE_TYPE_DISK) {
-            CloseHandle(opened);
+        if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || GetFileType(step.get()) != FILE_TYPE_DISK) {
             file.state = LinkFreeFile::State::NotAFile;
             return file;
         }
@@ -142,7 +135,7 @@ LinkFreeFile readLinkFree(const std::filesystem::path &path, HeldFolders &held)
         char buffer[65536];
         for (;;) {
             DWORD got = 0;
-            if (!ReadFile(opened, buffer, sizeof buffer, &got, nullptr)) {
+            if (!ReadFile(step.get(), buffer, sizeof buffer, &got, nullptr)) {
                 file.error = lastError();
                 file.bytes.clear();
                 break;
@@ -153,7 +146,6 @@ LinkFreeFile readLinkFree(const std::filesystem::path &path, HeldFolders &held)
             }
             file.bytes.append(buffer, got);
         }
-        CloseHandle(opened);
     }
     return file;
 }

@@ -1,4 +1,9 @@
 #include "tools/system/safe_replace.h"
+#include "tools/system/console.h"
+#include "tools/system/files.h"
+#include "tools/system/save_hold.h"
+#include "tools/system/save_keeps.h"
+#include "tools/system/system_errors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -92,20 +97,20 @@ std::error_code createFresh(const std::filesystem::path &target, const FileSteps
 
 // Each refusal in its own words: a denial says who may write there, a file
 // in use says to close it, anything else what was being done and the system's reason.
-ReplaceOutcome failedWith(std::error_code failed, const std::string &doing, const std::filesystem::path &file,
+SaveOutcome failedWith(std::error_code failed, const std::string &doing, const std::filesystem::path &file,
                           std::string &error)
 {
     if (tool::isAccessDenied(failed)) {
         error = tool::deniedReason(file.parent_path());
-        return ReplaceOutcome::AccessDenied;
+        return SaveOutcome::NeedsAdministrator;
     }
     if (tool::isInUse(failed)) {
         error = tool::displayPath(file.filename()) + " is open in another program (the game?): close it and "
                                                      "save again";
-        return ReplaceOutcome::InUse;
+        return SaveOutcome::InUse;
     }
     error = doing + " (" + tool::errorText(failed) + ")";
-    return ReplaceOutcome::Failed;
+    return SaveOutcome::WriteFailed;
 }
 
 // Writes bytes into the file at real, then closes it; the first error.
@@ -122,7 +127,7 @@ std::error_code writeThrough(tool::NewFile &file, std::string_view bytes, const 
 // them all: a flushed copy of the old content goes beside it first, then the
 // file itself is written over. A failure writes the old content back; where
 // even that fails, the copy stays and the error names it.
-ReplaceOutcome rewriteInPlace(const std::filesystem::path &real, std::string_view bytes,
+SaveOutcome rewriteInPlace(const std::filesystem::path &real, std::string_view bytes,
                               const FileSteps &steps, std::string &error, ReplaceExtras &extras)
 {
     std::string old;
@@ -144,7 +149,7 @@ ReplaceOutcome rewriteInPlace(const std::filesystem::path &real, std::string_vie
         }
     };
     if (const std::error_code failed = writeThrough(file, old, steps)) {
-        const ReplaceOutcome outcome =
+        const SaveOutcome outcome =
             failedWith(failed, "could not write a copy of it beside it", real, error);
         dropBackup();
         return outcome;
@@ -155,7 +160,7 @@ ReplaceOutcome rewriteInPlace(const std::filesystem::path &real, std::string_vie
     std::error_code renamed;
     std::filesystem::rename(backup, named, renamed);
     if (renamed) {
-        const ReplaceOutcome outcome =
+        const SaveOutcome outcome =
             failedWith(renamed, "could not name the copy of it beside it", real, error);
         dropBackup();
         return outcome;
@@ -165,11 +170,11 @@ ReplaceOutcome rewriteInPlace(const std::filesystem::path &real, std::string_vie
     if (extras.stillAsRead && !extras.stillAsRead()) {
         error = tool::displayPath(real.filename()) + " changed on disk since it was read";
         dropBackup();
-        return ReplaceOutcome::ChangedMeanwhile;
+        return SaveOutcome::ChangedOnDisk;
     }
     // A file that does not open was not emptied: it is as it was.
     if (const std::error_code failed = steps.rewrite(real, file)) {
-        const ReplaceOutcome outcome =
+        const SaveOutcome outcome =
             failedWith(failed, "could not open it to write it in place", real, error);
         dropBackup();
         return outcome;
@@ -177,9 +182,9 @@ ReplaceOutcome rewriteInPlace(const std::filesystem::path &real, std::string_vie
     const std::error_code failed = writeThrough(file, bytes, steps);
     if (!failed) {
         dropBackup();
-        return ReplaceOutcome::Replaced;
+        return SaveOutcome::Saved;
     }
-    const ReplaceOutcome outcome = failedWith(failed, "could not write it in place", real, error);
+    const SaveOutcome outcome = failedWith(failed, "could not write it in place", real, error);
     // Its old content back, from memory; the copy on the disk stays if that fails too.
     if (steps.rewrite(real, file) || tool::writeAll(file, old) || tool::flushToDisk(file) ||
         tool::closeFile(file)) {
@@ -253,14 +258,14 @@ FileSteps underHold(FileSteps steps)
     return steps;
 }
 
-ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::string_view bytes,
+SaveOutcome replaceFileSafely(const std::filesystem::path &target, std::string_view bytes,
                                  const FileSteps &steps, std::string &error)
 {
     ReplaceExtras extras;
     return replaceFileSafely(target, bytes, steps, error, extras);
 }
 
-ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::string_view bytes,
+SaveOutcome replaceFileSafely(const std::filesystem::path &target, std::string_view bytes,
                                  const FileSteps &steps, std::string &error, ReplaceExtras &extras)
 {
     extras.leftover.clear();
@@ -270,29 +275,29 @@ ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::strin
         (named.followed || named.links > 1 || named.kind == tool::PathTarget::Kind::DanglingLink)) {
         error = tool::displayPath(target.filename()) + " changed on disk since it was read: it is now a link "
                                                        "or has another name";
-        return ReplaceOutcome::ChangedMeanwhile;
+        return SaveOutcome::ChangedOnDisk;
     }
     switch (named.kind) {
     case tool::PathTarget::Kind::DanglingLink:
         error = "it is a link to " + tool::displayPath(named.linkTo) + ", which does not exist";
-        return ReplaceOutcome::Failed;
-    case tool::PathTarget::Kind::Folder: error = "it is a folder, not a file"; return ReplaceOutcome::Failed;
+        return SaveOutcome::WriteFailed;
+    case tool::PathTarget::Kind::Folder: error = "it is a folder, not a file"; return SaveOutcome::WriteFailed;
     case tool::PathTarget::Kind::Device:
         error = "it is not a plain file but a pipe (FIFO), socket or device, which a save would replace with "
                 "a file";
-        return ReplaceOutcome::Failed;
+        return SaveOutcome::WriteFailed;
     case tool::PathTarget::Kind::Other:
         if (tool::isAccessDenied(named.error))
             return failedWith(named.error, "", target, error);
         error = "it is not a file that can be replaced" +
                 (named.error ? " (" + tool::errorText(named.error) + ")" : std::string());
-        return ReplaceOutcome::Failed;
+        return SaveOutcome::WriteFailed;
     case tool::PathTarget::Kind::Missing: {
         std::error_code failed;
         const std::filesystem::path folder = target.parent_path();
         if (!folder.empty() && !std::filesystem::is_directory(folder, failed)) {
             error = "there is no folder " + tool::displayPath(folder) + " to make it in";
-            return ReplaceOutcome::Failed;
+            return SaveOutcome::WriteFailed;
         }
         break;
     }
@@ -303,7 +308,7 @@ ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::strin
                                 : std::string("it")) +
                 " is read-only; to let it change, clear \"Read-only\" in its Properties (or give it write "
                 "permission)";
-            return ReplaceOutcome::ReadOnly;
+            return SaveOutcome::ReadOnly;
         }
         break;
     }
@@ -312,7 +317,7 @@ ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::strin
     // Another save of this file, in this program or another, ends before this one begins.
     tool::SaveLock hold;
     if (const std::error_code failed = holdForSaving(real, steps, hold, error))
-        return failed == std::errc::device_or_resource_busy ? ReplaceOutcome::InUse : ReplaceOutcome::Failed;
+        return failed == std::errc::device_or_resource_busy ? SaveOutcome::InUse : SaveOutcome::WriteFailed;
     if (named.kind == tool::PathTarget::Kind::File && named.links > 1)
         return rewriteInPlace(real, bytes, steps, error, extras);
     tool::NewFile file;
@@ -321,7 +326,7 @@ ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::strin
     if (const std::error_code failed = createFresh(real, steps, file, fresh, running))
         return failedWith(failed, "could not make a new file in " + folderOf(real), real, error);
     // From here on the new file is ours: every failure removes it, or says it could not.
-    const auto abandon = [&](std::error_code failed, const std::string &doing, ReplaceOutcome outcome) {
+    const auto abandon = [&](std::error_code failed, const std::string &doing, SaveOutcome outcome) {
         tool::closeFile(file);
         if (failed)
             outcome = failedWith(failed, doing, real, error);
@@ -335,7 +340,7 @@ ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::strin
         return outcome;
     };
     const auto abandonFor = [&](std::error_code failed, const std::string &doing) {
-        return abandon(failed, doing, ReplaceOutcome::Failed);
+        return abandon(failed, doing, SaveOutcome::WriteFailed);
     };
     // The streams before the permissions, which may let not even the new
     // file's maker write one.
@@ -357,19 +362,19 @@ ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::strin
     // hold (an editor) is found here, not lost.
     if (extras.stillAsRead && !extras.stillAsRead()) {
         error = tool::displayPath(real.filename()) + " changed on disk since it was read";
-        return abandon({}, "", ReplaceOutcome::ChangedMeanwhile);
+        return abandon({}, "", SaveOutcome::ChangedOnDisk);
     }
     if (const std::error_code failed = moveOverRetried(fresh, real, steps, extras)) {
         if (failed == ChangedWhileHeld) {
             error = tool::displayPath(real.filename()) + " changed on disk since it was read";
-            return abandon({}, "", ReplaceOutcome::ChangedMeanwhile);
+            return abandon({}, "", SaveOutcome::ChangedOnDisk);
         }
         if (tool::isNotPermitted(failed))
             return abandonFor(failed, tool::notPermittedReason(real));
         return abandonFor(failed, "could not put the new file in its place");
     }
     tool::flushFolder(real.parent_path());
-    return ReplaceOutcome::Replaced;
+    return SaveOutcome::Saved;
 }
 
 bool isOldContentName(const std::filesystem::path &name)

@@ -10,7 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "tools/system/tool_platform.h"
+#include "tools/system/files.h"
+#include "tools/system/save_hold.h"
 
 namespace veltrane {
 
@@ -52,25 +53,30 @@ FileSteps realFileSteps();
 /// How long a save waits for another save of the same file to end.
 inline constexpr std::chrono::milliseconds SaveLockWait{10000};
 
-/// How a replace ended.
-enum class ReplaceOutcome {
-    Replaced,         ///< the file holds the new bytes (made, if there was none)
-    ReadOnly,         ///< the file is read-only; refused
-    AccessDenied,     ///< the system refused the write: the folder or file needs other rights
-    InUse,            ///< another program holds the file open, or another save went on too long
-    ChangedMeanwhile, ///< the file was no longer as read at the moment of the move; kept
-    Failed,           ///< anything else; error says what
+/// How a save ended, from the checks before it to the replace: the one
+/// answer of replaceFileSafely, SettingsModel::save and the save as administrator.
+enum class SaveOutcome {
+    Saved,              ///< the file holds the new bytes (made, if there was none)
+    NothingToSave,      ///< no change since load or the last save; nothing written
+    WouldNotLoad,       ///< the module would refuse these bytes; nothing written
+    ChangedOnDisk,      ///< the file was no longer as read (at the latest, at the moment of the move); kept
+    NotUtf16Editable,   ///< the file is UTF-16, which the edit cannot keep; nothing written
+    WriteFailed,        ///< anything else; error says what, and the file on disk is as it was
+    ReadOnly,           ///< the file is read-only; refused
+    NeedsAdministrator, ///< the system denied access (a game under Program Files); nothing written
+    ElevationCancelled, ///< the player declined the administrator prompt; nothing written
+    InUse,              ///< another program holds the file open, or another save went on too long
 };
 
 /// What a replace may be asked beyond its bytes, and what it left behind.
 struct ReplaceExtras {
     /// Asked with the hold on saving taken and the new file on the disk,
-    /// right before the move: false keeps the old file (ChangedMeanwhile).
+    /// right before the move: false keeps the old file (ChangedOnDisk).
     std::function<bool()> stillAsRead;
     /// For a save that must never go through a link (the one with
     /// administrator rights): a path that now leads through a link, or a file
     /// that now has more than one name, is no longer the file read
-    /// (ChangedMeanwhile). The move then replaces the name itself, never a
+    /// (ChangedOnDisk). The move then replaces the name itself, never a
     /// file a link leads to.
     bool onlyThePathItself = false;
     /// Set when a failure could not remove the new file: it stands beside the file.
@@ -86,7 +92,7 @@ struct ReplaceExtras {
 /// stays. A missing target is made when its folder exists. On failure the
 /// new file is removed (else named in extras.leftover), target is as it was
 /// (but for extras.oldContentInLeftover) and error says why.
-ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::string_view bytes,
+SaveOutcome replaceFileSafely(const std::filesystem::path &target, std::string_view bytes,
                                  const FileSteps &steps, std::string &error, ReplaceExtras &extras);
 /// Takes the hold on saving file through steps.lock, as a save does, for
 /// one who reads the file first: no other save reads or writes it until hold
@@ -98,7 +104,7 @@ std::error_code holdForSaving(const std::filesystem::path &file, const FileSteps
 FileSteps underHold(FileSteps steps);
 
 /// replaceFileSafely without extras.
-ReplaceOutcome replaceFileSafely(const std::filesystem::path &target, std::string_view bytes,
+SaveOutcome replaceFileSafely(const std::filesystem::path &target, std::string_view bytes,
                                  const FileSteps &steps, std::string &error);
 
 /// True for the name of a new file a save makes (and an interrupted one

@@ -1,0 +1,22 @@
+// Wine as the programs meet it: whether they run under it, the environment,
+// and the DLL overrides its registry gives a program.
+// wine_windows.cpp and wine_posix.cpp implement it; CMake builds one.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace veltrane::tool {
+
+/// True when the program runs under Wine (ntdll has wine_get_version).
+bool runningUnderWine();
+
+/// The environment variable's value; nothing when it is not set.
+std::optional<std::string> environmentVariable(const char *name);
+
+/// Under Wine, the DLL override of the registry for dll (without ".dll") as
+/// the executable exeName gets it: its own (AppDefaults) before the
+/// prefix's. Nothing when neither names it, and everywhere but Windows.
+std::optional<std::string> wineRegistryOverride(const std::string &exeName, const std::string &dll);
+
+} // namespace veltrane::tool
