@@ -144,21 +144,31 @@ POINT WindowScaling::minimumTrack(HWND dialog) const
     return {minimum.width + frame.cx, height};
 }
 
+// The work area of the window's screen, the window's frame, and the window's
+// height once its findings have the room their text needs, as far as that
+// work area allows; false when the screen cannot be asked.
+static bool roomForFindings(HWND dialog, RECT &work, RECT &frame, int &height)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor))
+        return false;
+    work = monitor.rcWork;
+    RECT findings;
+    GetWindowRect(dialog, &frame);
+    GetWindowRect(GetDlgItem(dialog, IDC_FINDINGS), &findings);
+    height = openingHeight(frame.bottom - frame.top, findings.bottom - findings.top, findingsTextHeight(dialog),
+                           work.bottom - work.top);
+    return true;
+}
+
 void WindowScaling::growForFindings(HWND dialog)
 {
     if (sizedByPlayer_ || IsZoomed(dialog) || IsIconic(dialog))
         return;
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor))
-        return;
-    const RECT &work = monitor.rcWork;
-    RECT frame, findings;
-    GetWindowRect(dialog, &frame);
-    GetWindowRect(GetDlgItem(dialog, IDC_FINDINGS), &findings);
-    const int height = openingHeight(frame.bottom - frame.top, findings.bottom - findings.top,
-                                     findingsTextHeight(dialog), work.bottom - work.top);
-    if (height <= frame.bottom - frame.top)
+    RECT work, frame;
+    int height = 0;
+    if (!roomForFindings(dialog, work, frame, height) || height <= frame.bottom - frame.top)
         return;
     // Grown downwards, and moved up only as far as the screen's bottom needs.
     const int top = std::max<int>(work.top, std::min<int>(frame.top, work.bottom - height));
@@ -167,18 +177,12 @@ void WindowScaling::growForFindings(HWND dialog)
 
 void WindowScaling::fitToScreen(HWND dialog)
 {
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor))
+    RECT work, frame;
+    int height = 0;
+    if (!roomForFindings(dialog, work, frame, height))
         return;
-    const RECT &work = monitor.rcWork;
-    RECT frame, findings;
-    GetWindowRect(dialog, &frame);
-    GetWindowRect(GetDlgItem(dialog, IDC_FINDINGS), &findings);
     const int workHeight = work.bottom - work.top;
     const int width = std::min<int>(frame.right - frame.left, work.right - work.left);
-    const int height = openingHeight(frame.bottom - frame.top, findings.bottom - findings.top,
-                                     findingsTextHeight(dialog), workHeight);
     const int left = work.left + std::max<int>(0, (work.right - work.left - width) / 2);
     const int top = work.top + std::max<int>(0, (workHeight - height) / 2);
     SetWindowPos(dialog, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
