@@ -68,7 +68,7 @@ class GameFolder : public testing::TestWithParam<InstallCase> {
     }
 
     // Writes the files under root/game and reads the installation.
-    Installation read(const InstallCase &c)
+    Installation read(const InstallCase &c, const WineFacts &wine = WineFacts{})
     {
         root = testTempPath("install");
         std::filesystem::remove_all(root);
@@ -80,8 +80,8 @@ class GameFolder : public testing::TestWithParam<InstallCase> {
             std::ofstream(path, std::ios::binary) << bytes;
         }
         if (*c.checked == '\0')
-            return readInstallation(game, {}, WineFacts{});
-        return readInstallation(game / c.checked, game / c.checked, WineFacts{});
+            return readInstallation(game, {}, wine);
+        return readInstallation(game / c.checked, game / c.checked, wine);
     }
 
     std::filesystem::path root;
@@ -120,21 +120,27 @@ const std::string Ini = "[KeysConfig]\r\nRainModeKey = 114\r\n";
 TEST_P(GameFolder, EveryLineShownAgreesAndIsInPlayersWords)
 {
     const InstallCase &c = GetParam();
-    const Installation installation = read(c);
-    for (const std::string &bytes : {Ini, std::string("[Gameplay]\r\nSkipNIS = 2\r\nSkipMovies = 1\r\n"),
-                                     std::string("[KeysConfig]\r\nRainModeKey = F3\r\n")}) {
-        SettingsModel model;
-        model.loadBytes(installation.checkedIni.empty() ? "Veltrane.ini" : installation.checkedIni, bytes, true);
-        const test::ShownLines lines = test::shownLines(model, installation);
-        const std::string shown = lines.installationLine + "\n" + lines.status + "\n" + lines.findings +
-                                  "\n--- the check:\n" + lines.report;
-        for (const std::string &fault : test::contradictions(lines, installation))
-            ADD_FAILURE() << fault << "\n" << shown;
-        for (const std::string &text : {lines.installationLine, lines.status, lines.findings})
-            for (const std::string &fault : test::wordingFaults(text))
+    // Under Wine with no override in sight, its finding stands among the others.
+    WineFacts wineUnsure;
+    wineUnsure.underWine = true;
+    for (const WineFacts &wine : {WineFacts{}, wineUnsure}) {
+        const Installation installation = read(c, wine);
+        for (const std::string &bytes : {Ini, std::string("[Gameplay]\r\nSkipNIS = 2\r\nSkipMovies = 1\r\n"),
+                                         std::string("[KeysConfig]\r\nRainModeKey = F3\r\n")}) {
+            SettingsModel model;
+            model.loadBytes(installation.checkedIni.empty() ? "Veltrane.ini" : installation.checkedIni, bytes,
+                            true);
+            const test::ShownLines lines = test::shownLines(model, installation);
+            const std::string shown = lines.installationLine + "\n" + lines.status + "\n" + lines.findings +
+                                      "\n--- the check:\n" + lines.report;
+            for (const std::string &fault : test::contradictions(lines, installation))
                 ADD_FAILURE() << fault << "\n" << shown;
-        for (const std::string &fault : test::reportWordingFaults(lines.report))
-            ADD_FAILURE() << fault << "\n" << shown;
+            for (const std::string &text : {lines.installationLine, lines.status, lines.findings})
+                for (const std::string &fault : test::wordingFaults(text))
+                    ADD_FAILURE() << fault << "\n" << shown;
+            for (const std::string &fault : test::reportWordingFaults(lines.report))
+                ADD_FAILURE() << fault << "\n" << shown;
+        }
     }
 }
 

@@ -148,6 +148,67 @@ ShownLines shownLines(const SettingsModel &model, const Installation &installati
     return lines;
 }
 
+namespace {
+
+// The window's list as its entries' first lines: a heading stands at the
+// left margin, what follows it is indented.
+std::vector<std::string> listedFindings(const std::string &list)
+{
+    std::vector<std::string> headings;
+    for (std::string line : linesOf(list)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || indentOf(line) > 0 || startsWith(line, "The file itself has no findings") ||
+            startsWith(line, "... and "))
+            continue;
+        headings.push_back(line);
+    }
+    return headings;
+}
+
+std::vector<std::string> pointerFaults(const std::string &lines, const std::string &list)
+{
+    static const char *const ordinals[] = {"first", "second", "third", "fourth", "fifth"};
+    const std::vector<std::string> listed = listedFindings(list);
+    std::vector<std::string> found;
+    for (std::size_t at = 0; (at = lines.find("(see the ", at)) != std::string::npos; ++at) {
+        const std::size_t end = lines.find(" finding)", at);
+        const std::string ordinal = lines.substr(at + 9, end == std::string::npos ? 0 : end - at - 9);
+        const auto which = std::find(std::begin(ordinals), std::end(ordinals), ordinal);
+        const std::size_t boundary = lines.find_last_of(".\n", at);
+        const std::size_t sentenceStart = boundary == std::string::npos ? 0 : boundary + 1;
+        const std::string said = lowerCase(lines.substr(sentenceStart, at - sentenceStart));
+        if (which == std::end(ordinals) || static_cast<std::size_t>(which - ordinals) >= listed.size()) {
+            found.push_back("\"" + said + "\" points to a finding the list does not have");
+            continue;
+        }
+        const std::string &heading = listed[static_cast<std::size_t>(which - ordinals)];
+        const std::string points = lowerCase(heading);
+        const auto expect = [&](bool meant, const char *what) {
+            if (!meant)
+                found.push_back("\"" + said + "\" points to \"" + heading + "\", not to " + what);
+        };
+        if (contains(said, "will not load"))
+            expect(startsWith(heading, "Veltrane will not load: "), "a finding that stops Veltrane");
+        else if (contains(said, "no copy of veltrane reads this file"))
+            expect(contains(points, "no copy of veltrane reads this file"), "the finding on the file unread");
+        else if (contains(said, "if wine uses the loader"))
+            expect(contains(points, "check that wine uses the loader"), "the finding about Wine");
+        else if (contains(said, "will load "))
+            expect(contains(points, said.substr(said.find("will load "), said.find(" in this game") -
+                                                                             said.find("will load "))),
+                   "the finding on the copies that load");
+        else if (contains(said, "would not find this file") || contains(said, "another copy of this file"))
+            expect(startsWith(heading, "Line ") || startsWith(heading, "The whole file:"),
+                   "the file's own finding");
+        else
+            found.push_back("a pointer whose line says nothing known: \"" + said + "\"");
+    }
+    return found;
+}
+
+} // namespace
+
 std::vector<std::string> contradictions(const ShownLines &lines, const Installation &installation)
 {
     std::vector<std::string> found;
@@ -205,6 +266,9 @@ std::vector<std::string> contradictions(const ShownLines &lines, const Installat
     if (installation.state != InstallState::NoGame && !installation.findings.empty() &&
         says(lines.findings, "Every line of the file does what it seems"))
         found.push_back("the list says every line does what it seems beneath an installation finding");
+    // "(see the second finding)" leads to the finding that says what the line says.
+    for (const std::string &fault : pointerFaults(lines.installationLine + "\n" + lines.status, lines.findings))
+        found.push_back(fault);
     // The check's last word is the window's line beside Save.
     if (!says(report, lines.status))
         found.push_back("the check's verdict is not the window's: " + lines.status);

@@ -14,6 +14,10 @@ enum class InstallSeverity {
     Note,        ///< worth knowing; changes nothing
 };
 
+/// The titles of the findings other lines point to.
+inline constexpr const char *UnreadFileTitle = "No copy of Veltrane reads this file";
+inline constexpr const char *WineCheckTitle = "Check that Wine uses the loader";
+
 /// One finding about the installation.
 struct InstallFinding {
     InstallSeverity severity = InstallSeverity::Note;

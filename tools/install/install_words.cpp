@@ -10,12 +10,15 @@
 namespace veltrane {
 namespace {
 
-const char *const SeeFirst = " (see the first finding)";
+std::string seeTimesFinding(const Installation &installation)
+{
+    return seeFinding(installation, "Veltrane will load " + timesWord(installation.loadedCopies()));
+}
 
 bool wineUnsure(const Installation &installation)
 {
     for (const InstallFinding &finding : installation.findings)
-        if (finding.title == "Check that Wine uses the loader")
+        if (finding.title == WineCheckTitle)
             return true;
     return false;
 }
@@ -73,6 +76,24 @@ std::string asSentence(std::string text)
     return text;
 }
 
+std::string seeFinding(std::size_t index)
+{
+    static const char *const ordinals[] = {"first", "second", "third", "fourth", "fifth",
+                                           "sixth", "seventh", "eighth", "ninth", "tenth"};
+    if (index < sizeof ordinals / sizeof *ordinals)
+        return std::string(" (see the ") + ordinals[index] + " finding)";
+    return " (see finding " + std::to_string(index + 1) + ")";
+}
+
+std::string seeFinding(const Installation &installation, std::string_view titleStart)
+{
+    // Counted, not assumed: several findings of one severity can come before it.
+    for (std::size_t at = 0; at < installation.findings.size(); ++at)
+        if (installation.findings[at].title.rfind(titleStart, 0) == 0)
+            return seeFinding(at);
+    return seeFinding(0);
+}
+
 std::string timesWord(std::size_t count)
 {
     return count == 1 ? "once" : count == 2 ? "twice" : std::to_string(count) + " times";
@@ -87,7 +108,7 @@ std::string installationLine(const Installation &installation)
                ".";
     case InstallState::LoadsMoreThanOnce:
         return "Veltrane will load " + timesWord(installation.loadedCopies()) +
-               " in this game: every hotkey acts once per copy" + SeeFirst + ".";
+               " in this game: every hotkey acts once per copy" + seeTimesFinding(installation) + ".";
     case InstallState::Loads: break;
     }
     const VeltraneCopy *copy = nullptr;
@@ -96,7 +117,7 @@ std::string installationLine(const Installation &installation)
             copy = &candidate;
     std::string line = "Veltrane will load in this game";
     if (wineUnsure(installation))
-        line += " if Wine uses the loader" + std::string(SeeFirst);
+        line += " if Wine uses the loader" + seeFinding(installation, WineCheckTitle);
     line += ": " + tool::displayPath(installation.exe.filename()) +
             (installation.exeSupported ? " " + std::string(SupportedVersion).substr(0, 3) : std::string()) +
             ", loader " + tool::displayPath(installation.loader.filename());
@@ -117,7 +138,8 @@ std::string installationLine(const Installation &installation)
 std::string fileVerdict(bool refuses, std::size_t findings, const Installation &installation)
 {
     if (installation.state == InstallState::WillNotLoad) {
-        std::string said = "Veltrane will not load in this game" + std::string(SeeFirst) +
+        // The findings that stop Veltrane come first.
+        std::string said = "Veltrane will not load in this game" + seeFinding(0) +
                            ", so this file does nothing yet.";
         if (refuses)
             return said +
@@ -128,8 +150,8 @@ std::string fileVerdict(bool refuses, std::size_t findings, const Installation &
         return said;
     }
     if (installation.checkedFileUnread())
-        return "No copy of Veltrane reads this file, so what it sets does nothing" + std::string(SeeFirst) +
-               ".";
+        return "No copy of Veltrane reads this file, so what it sets does nothing" +
+               seeFinding(installation, UnreadFileTitle) + ".";
     std::string said;
     // With no game around the file, whether Veltrane reads it is not known:
     // only what the file says is.
@@ -147,7 +169,7 @@ std::string fileVerdict(bool refuses, std::size_t findings, const Installation &
         said = "Veltrane reads this file, and every line of it does what it seems.";
     if (installation.state == InstallState::LoadsMoreThanOnce)
         said += " But Veltrane will load " + timesWord(installation.loadedCopies()) + " in this game" +
-                SeeFirst + ".";
+                seeTimesFinding(installation) + ".";
     return said;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "tools/install/installation.h"
 
@@ -23,6 +24,13 @@ std::string findingHeading(const InstallFinding &finding);
 /// file's name), ending in a full stop. What follows "Found: " and "Fix: "
 /// is one.
 std::string asSentence(std::string text);
+
+/// " (see the first finding)", " (see the second finding)", …: the finding
+/// at index of the list both programs show, the installation's first.
+std::string seeFinding(std::size_t index);
+
+/// The same for the installation's finding whose title starts with titleStart.
+std::string seeFinding(const Installation &installation, std::string_view titleStart);
 
 /// "once", "twice", "3 times".
 std::string timesWord(std::size_t count);

@@ -375,7 +375,7 @@ class Reader {
         for (const VeltraneCopy *copy : loaded)
             read = read || copy->ini == checkedIni;
         if (!read)
-            add(InstallSeverity::Misleads, "No copy of Veltrane reads this file",
+            add(InstallSeverity::Misleads, UnreadFileTitle,
                 "Veltrane reads the Veltrane.ini beside the copy that loads, not this one, so what this file "
                 "sets does nothing.",
                 keep->shown + " reads " + shown(keep->ini) + (keep->iniExists ? "" : " (not there yet)") +
@@ -501,7 +501,7 @@ std::size_t Installation::loadedCopies() const
 bool Installation::checkedFileUnread() const
 {
     return std::any_of(findings.begin(), findings.end(), [](const InstallFinding &finding) {
-        return finding.title == "No copy of Veltrane reads this file";
+        return finding.title == UnreadFileTitle;
     });
 }
 
@@ -535,9 +535,13 @@ Installation readInstallation(const std::filesystem::path &start, const std::fil
         checkedIni.empty() ? checkedIni : std::filesystem::absolute(checkedIni, failed).lexically_normal();
     result.checkedIni = ini;
     Reader(result, wine).read(*game, ini);
-    std::stable_sort(
-        result.findings.begin(), result.findings.end(),
-        [](const InstallFinding &a, const InstallFinding &b) { return a.severity < b.severity; });
+    // Of findings equally grave, the Wine check, a "may", comes after those
+    // that are sure, which the verdict's lines point to.
+    std::stable_sort(result.findings.begin(), result.findings.end(),
+                     [](const InstallFinding &a, const InstallFinding &b) {
+                         const bool aMay = a.title == WineCheckTitle, bMay = b.title == WineCheckTitle;
+                         return a.severity != b.severity ? a.severity < b.severity : !aMay && bMay;
+                     });
     const bool willNotLoad =
         std::any_of(result.findings.begin(), result.findings.end(),
                     [](const InstallFinding &f) { return f.severity == InstallSeverity::WillNotLoad; });

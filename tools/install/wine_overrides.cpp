@@ -88,7 +88,7 @@ bool wineGivesTheLoader(const WineFacts &wine, const std::filesystem::path &game
     }
     // A launch option (Steam, Lutris) lives where no file here tells.
     findings.push_back(
-        {InstallSeverity::Misleads, "Check that Wine uses the loader",
+        {InstallSeverity::Misleads, WineCheckTitle,
          "Under Wine (or Proton) the game gets Wine's own " + dll +
              " unless it starts with an override for it; nothing here sets one, but the game's launch "
              "options "

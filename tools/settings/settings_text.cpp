@@ -425,21 +425,24 @@ std::string findingsList(const SettingsModel &model, const Installation *install
 namespace {
 
 // What the file alone says, where it is no more than reads or refuses: a
-// file Veltrane does not find, a copy read in its place, one the window cannot edit.
-std::optional<std::string> fileOnlyVerdict(const SettingsModel &model)
+// file Veltrane does not find, a copy read in its place, one the window
+// cannot edit. listedBefore: the installation's findings above the file's.
+std::optional<std::string> fileOnlyVerdict(const SettingsModel &model, std::size_t listedBefore)
 {
     const Analysis &analysis = model.analysis();
-    const auto found = [&](FindingKind kind) {
-        return std::any_of(analysis.findings.begin(), analysis.findings.end(),
-                           [&](const Finding &finding) { return finding.kind == kind; });
+    const auto see = [&](FindingKind kind) -> std::optional<std::string> {
+        for (std::size_t at = 0; at < analysis.findings.size(); ++at)
+            if (analysis.findings[at].kind == kind)
+                return seeFinding(listedBefore + at);
+        return std::nullopt;
     };
-    if (found(FindingKind::UnreachableFolder))
-        return "Veltrane would not find this file from its folder and would use every default (see the "
-               "first finding).";
-    if (found(FindingKind::VirtualStoreCopy))
-        return "The game reads another copy of this file (see the first finding), so the changes made here "
-               "do not reach it.";
-    if (found(FindingKind::Utf16))
+    if (const auto unreachable = see(FindingKind::UnreachableFolder))
+        return "Veltrane would not find this file from its folder and would use every default" + *unreachable +
+               ".";
+    if (const auto virtualStore = see(FindingKind::VirtualStoreCopy))
+        return "The game reads another copy of this file" + *virtualStore +
+               ", so the changes made here do not reach it.";
+    if (see(FindingKind::Utf16))
         return "This window cannot edit the file, as it is saved as UTF-16 (\"Unicode\"). Save it as "
                "UTF-8 or ANSI in Notepad (Edit in Notepad, then File, Save As), and it opens here again by "
                "itself.";
@@ -457,7 +460,9 @@ std::string verdict(const SettingsModel &model, const Installation &installation
 {
     // A file the window cannot edit says so first; else where Veltrane will
     // not load or reads another file, nothing of the file reads as if it would.
-    const auto said = fileOnlyVerdict(model);
+    const std::size_t listedBefore =
+        installation.state == InstallState::NoGame ? 0 : installation.findings.size();
+    const auto said = fileOnlyVerdict(model, listedBefore);
     const auto &findings = model.analysis().findings;
     const bool utf16 = std::any_of(findings.begin(), findings.end(),
                                    [](const Finding &finding) { return finding.kind == FindingKind::Utf16; });
@@ -472,10 +477,10 @@ std::string statusVerdict(const SettingsModel &model, const Installation *instal
 {
     if (goneFromDisk) {
         if (installation && installation->state == InstallState::WillNotLoad)
-            return "Veltrane will not load in this game (see the first finding), and this file is gone from "
-                   "disk.";
+            return "Veltrane will not load in this game" + seeFinding(0) + ", and this file is gone from disk.";
         if (installation && installation->checkedFileUnread())
-            return "No copy of Veltrane reads this file (see the first finding), and it is gone from disk.";
+            return "No copy of Veltrane reads this file" + seeFinding(*installation, UnreadFileTitle) +
+                   ", and it is gone from disk.";
         return "The file is gone from disk, so Veltrane uses every default until Save writes it again.";
     }
     // Before the installation is known, nothing is said of whether Veltrane reads the file.
