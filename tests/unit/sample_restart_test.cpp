@@ -56,7 +56,7 @@ TEST(SampleRestart, AFailureLeavesTheFileAsItWas)
     const std::filesystem::path next = keptCopyPath(file, taken);
     error.clear();
     EXPECT_FALSE(startAgainFromSample(file, next, failing, error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error.find(next.filename().string()), std::string::npos) << error;
     EXPECT_EQ(readFile(file), "broken\r\n");
     EXPECT_EQ(readFile(next), "broken\r\n");
 }

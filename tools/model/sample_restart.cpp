@@ -43,7 +43,13 @@ bool startAgainFromSample(const std::filesystem::path &file, const std::filesyst
         }
         if (replaceFileSafely(kept, old, steps, error) != SaveOutcome::Saved)
             return false;
-    } else if (looked) {
+        if (replaceFileSafely(file, sampleIniBytes(), held, error) == SaveOutcome::Saved)
+            return true;
+        // The copy of the same bytes is left, not removed: the player is told where it is.
+        error += ", and a copy of it is kept as " + tool::displayPath(kept.filename());
+        return false;
+    }
+    if (looked) {
         error = "the file could not be reached: " + tool::errorText(looked);
         return false;
     }

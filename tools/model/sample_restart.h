@@ -19,7 +19,8 @@ std::filesystem::path keptCopyPath(const std::filesystem::path &file,
 /// Writes file's bytes as they are on disk now to kept (a file not there
 /// yet: none where file is not there either), then the sample in file's
 /// place, both through the safe replace. False with the reason in error
-/// when either fails; the file is then as it was.
+/// when either fails; the file is then as it was, and error names the kept
+/// copy when one was written.
 bool startAgainFromSample(const std::filesystem::path &file, const std::filesystem::path &kept,
                           const FileSteps &steps, std::string &error);
 
