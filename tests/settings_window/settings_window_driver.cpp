@@ -511,34 +511,41 @@ void checkControls(HWND dialog, std::set<std::string> &checked)
     }
 }
 
-// The line beside Save whole: its text, measured in the control's font
-// and broken at words as the control breaks it, fits the control's height
+// A line of text whole: its text, measured in the control's font and
+// broken at words as the control breaks it, fits the control's height
 // (once the window has laid itself out for a new text).
-void checkStatusWhole(HWND dialog)
+void checkLineWhole(HWND dialog, int id, const std::string &name)
 {
-    HWND status = GetDlgItem(dialog, IDC_STATUS);
+    HWND line = GetDlgItem(dialog, id);
     wchar_t text[2048] = {};
     RECT client{}, needed{};
     int length = 0;
     const auto whole = [&] {
-        length = GetWindowTextW(status, text, 2048);
-        GetClientRect(status, &client);
+        length = GetWindowTextW(line, text, 2048);
+        GetClientRect(line, &client);
         // The dialog's font made again here, as its template names it at the
         // window's scaling: a font of another process cannot be selected.
         HFONT font = CreateFontW(-MulDiv(9, static_cast<int>(GetDpiForWindow(dialog)), 72), 0, 0, 0, FW_NORMAL,
                                  FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                  DEFAULT_QUALITY, DEFAULT_PITCH, L"Segoe UI");
-        HDC context = GetDC(status);
+        HDC context = GetDC(line);
         const HGDIOBJ before = SelectObject(context, font);
         needed = {0, 0, client.right, 0};
         DrawTextW(context, text, length, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
         SelectObject(context, before);
-        ReleaseDC(status, context);
+        ReleaseDC(line, context);
         DeleteObject(font);
         return length > 0 && needed.bottom <= client.bottom && needed.right <= client.right;
     };
-    check(waitFor(whole), "the line beside Save is whole: " + std::to_string(needed.right) + "x" +
+    check(waitFor(whole), name + " is whole: " + std::to_string(needed.right) + "x" +
                               std::to_string(needed.bottom) + " in " + describe(client) + ": " + narrow(text));
+}
+
+// The line beside Save and the installation's line at the top, both whole.
+void checkLinesWhole(HWND dialog)
+{
+    checkLineWhole(dialog, IDC_STATUS, "the line beside Save");
+    checkLineWhole(dialog, IDC_INSTALLATION, "the installation's line");
 }
 
 // As opened, the findings are read in full without scrolling, unless the
@@ -732,7 +739,7 @@ void refusals(const fs::path &program, const fs::path &fixtures, const fs::path 
           "the change is asked about: " + narrow(changed));
     check(waitFor([&] { return window.text(IDC_STATUS).rfind("Kept the changes", 0) == 0; }),
           "kept: " + window.text(IDC_STATUS));
-    checkStatusWhole(window.dialog);
+    checkLinesWhole(window.dialog);
     check(window.text(IDC_HOTKEY_TEXT + Rain) == "F3 (114)" && window.unsaved(),
           "the changes made here stay");
     window.click(IDOK);
@@ -875,7 +882,7 @@ void layoutOnly(const fs::path &program, const fs::path &fixtures, const fs::pat
             Sleep(1500); // painting, for the picture only
             captureWindow(window.dialog, work / "layout.bmp");
         }
-        checkStatusWhole(window.dialog);
+        checkLinesWhole(window.dialog);
         // Made as small as it goes (the window keeps to its minimum), with a
         // change not saved yet that lengthens the line beside Save.
         HWND findings = GetDlgItem(window.dialog, IDC_FINDINGS);
@@ -892,7 +899,7 @@ void layoutOnly(const fs::path &program, const fs::path &fixtures, const fs::pat
               "no smaller than its minimum: " + describe(smallest));
         window.click(IDC_SWITCH + SkipNIS);
         check(waitFor([&] { return window.unsaved(); }), "a switch changed");
-        checkStatusWhole(window.dialog);
+        checkLinesWhole(window.dialog);
         checkWindow(window.dialog, checked);
         check(height() > 0, "at its smallest the findings list still shows: " + std::to_string(height()));
         const bool pictures = std::string(fixture) == "start.ini";
@@ -906,7 +913,7 @@ void layoutOnly(const fs::path &program, const fs::path &fixtures, const fs::pat
         ShowWindowAsync(window.dialog, SW_MAXIMIZE);
         check(waitFor([&] { return height() > before; }), "maximised, the findings list grows");
         checkWindow(window.dialog, checked, false);
-        checkStatusWhole(window.dialog);
+        checkLinesWhole(window.dialog);
         RECT client{};
         GetClientRect(window.dialog, &client);
         MapWindowPoints(window.dialog, nullptr, reinterpret_cast<POINT *>(&client), 2);
@@ -1075,7 +1082,7 @@ void folderGone(const fs::path &program, const fs::path &fixtures, const fs::pat
     };
     check(statusSays("Save cannot write the file until the folder is back."),
           "the folder gone is seen at once: " + window.text(IDC_STATUS));
-    checkStatusWhole(window.dialog);
+    checkLinesWhole(window.dialog);
     check(waitFor([&] { return !fs::exists(ini.parent_path()); }), "the folder is gone from disk, not kept");
     fs::create_directories(ini.parent_path());
     check(statusSays("Veltrane uses every default until Save writes it again."),
@@ -1103,7 +1110,7 @@ void folderGone(const fs::path &program, const fs::path &fixtures, const fs::pat
     window.click(IDC_SHOW_IN_FOLDER);
     check(statusSays("because it is gone from disk."),
           "Show in Explorer says why it shows nothing: " + window.text(IDC_STATUS));
-    checkStatusWhole(window.dialog);
+    checkLinesWhole(window.dialog);
     window.click(IDC_SWITCH + SkipNIS);
     check(waitFor([&] { return window.checked(IDC_SWITCH + SkipNIS); }), "the window still answers");
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);

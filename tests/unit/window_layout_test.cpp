@@ -57,7 +57,7 @@ Box boxOf(const std::vector<Placed> &placed, int id)
 // frame around whole ones, the status line as high as its text needs and
 // the findings list never shorter than its minimum.
 void expectLaidOut(const std::vector<Placed> &placed, int width, int height, const DialogUnits &units,
-                   int statusHeight, int findingsHeight = MinimumFindingsHeight)
+                   int statusHeight, int installationHeight, int findingsHeight = MinimumFindingsHeight)
 {
     const Box client{0, 0, width, height};
     for (std::size_t i = 0; i < placed.size(); ++i) {
@@ -75,19 +75,24 @@ void expectLaidOut(const std::vector<Placed> &placed, int width, int height, con
     }
     EXPECT_GE(boxOf(placed, IDC_STATUS).height(), statusHeight);
     EXPECT_EQ(boxOf(placed, IDC_STATUS).width(), statusWidth(width, units));
+    EXPECT_GE(boxOf(placed, IDC_INSTALLATION).height(), installationHeight);
+    EXPECT_EQ(boxOf(placed, IDC_INSTALLATION).width(), placedWidth(IDC_INSTALLATION, width, units));
     EXPECT_GE(boxOf(placed, IDC_FINDINGS).height(), units.y(findingsHeight));
 }
 
-// Sizes x scalings x the status line's lines: at the minimum, as laid out,
-// and maximised on the screens players have, nothing is cut or covered.
+// Sizes x scalings x the status line's lines x the installation line's: at
+// the minimum, as laid out, and maximised on the screens players have,
+// nothing is cut or covered.
 TEST(WindowLayout, EveryControlFitsAtEverySizeAndScaling)
 {
-    for (const Scaling &scaling : scalings) {
+    for (const Scaling &scaling : scalings)
+        for (const int installationLines : {1, 3}) {
         const DialogUnits &units = scaling.units;
         const int lineHeight = units.y(8);
+        const int installationHeight = installationLines * lineHeight;
         for (const int lines : {1, 2, 3, 6}) {
             const int statusHeight = lines * lineHeight;
-            const Size minimum = minimumClient(units, statusHeight);
+            const Size minimum = minimumClient(units, statusHeight, installationHeight);
             const Size sizes[] = {minimum,
                                   {units.x(TemplateWidth), std::max(minimum.height, units.y(TemplateHeight))},
                                   {std::max(minimum.width, 1366), std::max(minimum.height, 700)},
@@ -95,18 +100,42 @@ TEST(WindowLayout, EveryControlFitsAtEverySizeAndScaling)
                                   {std::max(minimum.width, 2560), minimum.height}};
             for (const Size &size : sizes) {
                 SCOPED_TRACE(std::string(scaling.name) + " " + std::to_string(lines) + " lines, " +
-                             std::to_string(size.width) + "x" + std::to_string(size.height));
-                expectLaidOut(layOutWindow(size.width, size.height, units, statusHeight), size.width, size.height,
-                              units, statusHeight);
+                             std::to_string(installationLines) + " at the top, " + std::to_string(size.width) +
+                             "x" + std::to_string(size.height));
+                expectLaidOut(layOutWindow(size.width, size.height, units, statusHeight, installationHeight),
+                              size.width, size.height, units, statusHeight, installationHeight);
             }
             // A screen shorter than the minimum: the findings give up more, nothing is cut.
-            const Size smallest = smallestClient(units, statusHeight);
-            SCOPED_TRACE(std::string(scaling.name) + " " + std::to_string(lines) + " lines, below the minimum");
+            const Size smallest = smallestClient(units, statusHeight, installationHeight);
+            SCOPED_TRACE(std::string(scaling.name) + " " + std::to_string(lines) + " lines, " +
+                         std::to_string(installationLines) + " at the top, below the minimum");
             EXPECT_LT(smallest.height, minimum.height);
-            expectLaidOut(layOutWindow(smallest.width, smallest.height, units, statusHeight), smallest.width,
-                          smallest.height, units, statusHeight, ScreenFindingsHeight);
+            expectLaidOut(layOutWindow(smallest.width, smallest.height, units, statusHeight, installationHeight),
+                          smallest.width, smallest.height, units, statusHeight, installationHeight,
+                          ScreenFindingsHeight);
         }
     }
+}
+
+// The installation's line grows downwards for a verdict that needs more
+// lines; the buttons at its end stay, what lies below moves down, and the
+// findings give the height up.
+TEST(WindowLayout, TheInstallationLineTakesTheLinesItNeeds)
+{
+    const DialogUnits units{8, 19, 120, 120};
+    const int width = 1100, height = 900, line = 16;
+    const auto one = layOutWindow(width, height, units, 19, line);
+    const auto three = layOutWindow(width, height, units, 19, 3 * line);
+    const int grown = boxOf(three, IDC_INSTALLATION).height() - boxOf(one, IDC_INSTALLATION).height();
+    EXPECT_EQ(boxOf(three, IDC_INSTALLATION).height(), 3 * line);
+    EXPECT_EQ(boxOf(three, IDC_INSTALLATION).top, boxOf(one, IDC_INSTALLATION).top);
+    EXPECT_EQ(boxOf(three, IDC_REPAIR), boxOf(one, IDC_REPAIR));
+    EXPECT_EQ(boxOf(three, IDC_SHOW_IN_FOLDER), boxOf(one, IDC_SHOW_IN_FOLDER));
+    for (const int id : {IDC_HOTKEY_GROUP, IDC_HOTKEY_CHANGE + 7, IDC_SWITCH_GROUP, IDC_FIX})
+        EXPECT_EQ(boxOf(three, id).top - boxOf(one, id).top, grown) << id;
+    EXPECT_EQ(boxOf(one, IDC_FINDINGS).height() - boxOf(three, IDC_FINDINGS).height(), grown);
+    EXPECT_EQ(boxOf(three, IDOK), boxOf(one, IDOK));
+    EXPECT_EQ(minimumClient(units, 19, 3 * line).height - minimumClient(units, 19, line).height, grown);
 }
 
 // The line beside Save grows upwards into the findings' room, never over

@@ -23,7 +23,8 @@ std::vector<ControlPlace> makePlaces()
     std::vector<ControlPlace> places{
         {IDC_PATH, {7, 8, 457, 17}, A::Stretch, D::Top},
         {IDC_OPEN, {463, 5, 513, 19}, A::FromRight, D::Top},
-        {IDC_INSTALLATION, {7, 24, 363, 33}, A::Stretch, D::Top},
+        // Broken into as many lines as the verdict needs at the width there is.
+        {IDC_INSTALLATION, {7, 24, 363, 33}, A::Stretch, D::Grows},
         // Room for one button at the end of the installation's line, which
         // puts the installation right (and undoes that).
         {IDC_REPAIR, {367, 21, 429, 35}, A::FromRight, D::Top},
@@ -80,12 +81,14 @@ void placeAcross(const ControlPlace &place, const DialogUnits &units, int width,
     }
 }
 
-// How much taller than the template's the status line must be.
-int statusExtra(const DialogUnits &units, int statusHeight)
+// How much taller than the template's a line must be for its text.
+int extraFor(int id, const DialogUnits &units, int textHeight)
 {
-    const Box status = placeOf(IDC_STATUS).units;
-    return std::max(0, statusHeight - (units.y(status.bottom) - units.y(status.top)));
+    const Box line = placeOf(id).units;
+    return std::max(0, textHeight - (units.y(line.bottom) - units.y(line.top)));
 }
+
+int statusExtra(const DialogUnits &units, int statusHeight) { return extraFor(IDC_STATUS, units, statusHeight); }
 
 } // namespace
 
@@ -98,54 +101,64 @@ const std::vector<ControlPlace> &windowPlaces()
     return places;
 }
 
-std::vector<Placed> layOutWindow(int width, int height, const DialogUnits &units, int statusHeight)
+std::vector<Placed> layOutWindow(int width, int height, const DialogUnits &units, int statusHeight,
+                                 int installationHeight)
 {
     const int extra = statusExtra(units, statusHeight);
+    const int below = extraFor(IDC_INSTALLATION, units, installationHeight);
+    const int installationBottom = units.y(placeOf(IDC_INSTALLATION).units.bottom);
     // Below the template's height the findings give up their room first;
     // nothing moves up over the controls above them.
-    const int fromBottom = std::max(height, smallestClient(units, statusHeight).height) - units.y(TemplateHeight);
+    const int fromBottom =
+        std::max(height, smallestClient(units, statusHeight, installationHeight).height) - units.y(TemplateHeight);
     std::vector<Placed> placed;
     for (const ControlPlace &place : windowPlaces()) {
         Box box;
         placeAcross(place, units, width, box);
         const int top = units.y(place.units.top), bottom = units.y(place.units.bottom);
+        // What lies below a taller installation line moves down by as much.
+        const int pushed = top >= installationBottom ? below : 0;
         switch (place.down) {
-        case Down::Top: box.top = top, box.bottom = bottom; break;
+        case Down::Top: box.top = top + pushed, box.bottom = bottom + pushed; break;
+        case Down::Grows: box.top = top, box.bottom = bottom + below; break;
         case Down::Bottom: box.top = top + fromBottom, box.bottom = bottom + fromBottom; break;
         case Down::Status: box.top = top + fromBottom - extra, box.bottom = bottom + fromBottom; break;
-        case Down::Fill: box.top = top, box.bottom = bottom + fromBottom - extra; break;
+        case Down::Fill: box.top = top + pushed, box.bottom = bottom + fromBottom - extra; break;
         }
         placed.push_back({place.id, box});
     }
     return placed;
 }
 
-int statusWidth(int width, const DialogUnits &units)
+int placedWidth(int id, int width, const DialogUnits &units)
 {
     Box box;
-    placeAcross(placeOf(IDC_STATUS), units, width, box);
+    placeAcross(placeOf(id), units, width, box);
     return box.width();
 }
 
+int statusWidth(int width, const DialogUnits &units) { return placedWidth(IDC_STATUS, width, units); }
+
 namespace {
 
-Size clientWithFindings(const DialogUnits &units, int statusHeight, int findingsHeight)
+Size clientWithFindings(const DialogUnits &units, int statusHeight, int installationHeight, int findingsHeight)
 {
     const Box findings = placeOf(IDC_FINDINGS).units;
     const int spare = units.y(findings.bottom) - units.y(findings.top) - units.y(findingsHeight);
-    return {units.x(TemplateWidth), units.y(TemplateHeight) - spare + statusExtra(units, statusHeight)};
+    return {units.x(TemplateWidth), units.y(TemplateHeight) - spare + statusExtra(units, statusHeight) +
+                                        extraFor(IDC_INSTALLATION, units, installationHeight)};
 }
 
 } // namespace
 
-Size minimumClient(const DialogUnits &units, int statusHeight)
+Size minimumClient(const DialogUnits &units, int statusHeight, int installationHeight)
 {
-    return clientWithFindings(units, statusHeight, MinimumFindingsHeight);
+    return clientWithFindings(units, statusHeight, installationHeight, MinimumFindingsHeight);
 }
 
-Size smallestClient(const DialogUnits &units, int statusHeight)
+Size smallestClient(const DialogUnits &units, int statusHeight, int installationHeight)
 {
-    return clientWithFindings(units, statusHeight, ScreenFindingsHeight);
+    return clientWithFindings(units, statusHeight, installationHeight, ScreenFindingsHeight);
 }
 
 int openingHeight(int laidOut, int findingsNow, int findingsNeeded, int mostHeight)

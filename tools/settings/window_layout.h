@@ -31,7 +31,8 @@ enum class Across {
 /// How a control follows the window's height: the findings list takes what
 /// is free, the line beside Save the lines its text needs.
 enum class Down {
-    Top,    ///< stays where the template has it
+    Top,    ///< stays where the template has it, below a taller installation line moved down by as much
+    Grows,  ///< as Top, and grows downwards to the height its text needs
     Bottom, ///< keeps its distance to the bottom edge
     Status, ///< as Bottom, and grows upwards to the height its text needs
     Fill,   ///< from its place in the template down to above the status line
@@ -70,22 +71,26 @@ struct Placed {
 };
 
 /// Every control's place in a client area of width x height, the status
-/// line given statusHeight pixels at least (the height its text needs).
-std::vector<Placed> layOutWindow(int width, int height, const DialogUnits &units, int statusHeight);
+/// line given statusHeight pixels at least and the installation's line
+/// installationHeight (the heights their texts need).
+std::vector<Placed> layOutWindow(int width, int height, const DialogUnits &units, int statusHeight,
+                                 int installationHeight = 0);
 
-/// The status line's width in a client area width pixels wide: what its
+/// The width of control id in a client area width pixels wide: what a line's
 /// text is measured against before the heights are known.
+int placedWidth(int id, int width, const DialogUnits &units);
+/// The status line's.
 int statusWidth(int width, const DialogUnits &units);
 
 struct Size {
     int width = 0, height = 0;
 };
 /// The smallest client area that still fits every control whole, with a
-/// status line statusHeight high.
-Size minimumClient(const DialogUnits &units, int statusHeight);
+/// status line statusHeight high and the installation's installationHeight.
+Size minimumClient(const DialogUnits &units, int statusHeight, int installationHeight = 0);
 /// The same with the findings at ScreenFindingsHeight: the least a screen
 /// shorter than the minimum gets.
-Size smallestClient(const DialogUnits &units, int statusHeight);
+Size smallestClient(const DialogUnits &units, int statusHeight, int installationHeight = 0);
 
 /// The client height to open at: tall enough for findingsNeeded pixels of
 /// findings where the screen has room (at most mostHeight), never shorter

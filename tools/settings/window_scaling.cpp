@@ -54,9 +54,9 @@ int dpiOf(HWND window)
 }
 
 // Measured as the static control draws it: broken at words, no prefixes.
-int statusTextHeight(HWND dialog, int width)
+int textHeight(HWND dialog, int id, int width)
 {
-    HWND status = GetDlgItem(dialog, IDC_STATUS);
+    HWND status = GetDlgItem(dialog, id);
     const int length = GetWindowTextLengthW(status);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     GetWindowTextW(status, text.data(), length + 1);
@@ -92,8 +92,9 @@ DialogUnits WindowScaling::unitsNow(HWND dialog) const
 void WindowScaling::layOut(HWND dialog, int width, int height)
 {
     const DialogUnits units = unitsNow(dialog);
-    statusHeight_ = statusTextHeight(dialog, statusWidth(width, units));
-    const auto placed = layOutWindow(width, height, units, statusHeight_);
+    statusHeight_ = textHeight(dialog, IDC_STATUS, statusWidth(width, units));
+    installationHeight_ = textHeight(dialog, IDC_INSTALLATION, placedWidth(IDC_INSTALLATION, width, units));
+    const auto placed = layOutWindow(width, height, units, statusHeight_, installationHeight_);
     HDWP moves = BeginDeferWindowPos(static_cast<int>(placed.size()));
     for (const auto &[id, box] : placed)
         if (HWND control = GetDlgItem(dialog, id); control && moves)
@@ -103,23 +104,26 @@ void WindowScaling::layOut(HWND dialog, int width, int height)
         EndDeferWindowPos(moves);
 }
 
-void WindowScaling::statusChanged(HWND dialog)
+void WindowScaling::textChanged(HWND dialog)
 {
     if (!started())
         return;
     RECT client;
     GetClientRect(dialog, &client);
     const DialogUnits units = unitsNow(dialog);
-    const int needed = statusTextHeight(dialog, statusWidth(client.right, units));
-    if (needed == statusHeight_)
+    const int status = textHeight(dialog, IDC_STATUS, statusWidth(client.right, units));
+    const int installation =
+        textHeight(dialog, IDC_INSTALLATION, placedWidth(IDC_INSTALLATION, client.right, units));
+    if (status == statusHeight_ && installation == installationHeight_)
         return;
-    statusHeight_ = needed;
+    statusHeight_ = status;
+    installationHeight_ = installation;
     const POINT track = minimumTrack(dialog);
     RECT frame;
     GetWindowRect(dialog, &frame);
     if (!IsZoomed(dialog) && frame.bottom - frame.top < track.y) {
-        // Taller by what the status line needs, as far as the screen has
-        // room; Windows sends WM_SIZE, which lays it out.
+        // Taller by what the lines need, as far as the screen has room;
+        // Windows sends WM_SIZE, which lays it out.
         SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, track.y,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         return;
@@ -133,7 +137,8 @@ void WindowScaling::statusChanged(HWND dialog)
 POINT WindowScaling::minimumTrack(HWND dialog) const
 {
     const DialogUnits units = unitsNow(dialog);
-    const Size minimum = minimumClient(units, statusHeight_), smallest = smallestClient(units, statusHeight_);
+    const Size minimum = minimumClient(units, statusHeight_, installationHeight_);
+    const Size smallest = smallestClient(units, statusHeight_, installationHeight_);
     const SIZE frame = frameOf(dialog);
     int height = minimum.height + frame.cy;
     MONITORINFO monitor{};

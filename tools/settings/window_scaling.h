@@ -1,6 +1,6 @@
 // The settings window's controls at any size and on any screen: the places
 // are window_layout's; this is its Win32 side, which measures what the
-// places depend on (the dialog's base units, the status line's text).
+// places depend on (the dialog's base units, the two lines' texts).
 #pragma once
 
 #include "tools/settings/win32.h"
@@ -19,9 +19,10 @@ class WindowScaling {
     /// The controls at their places for a client area of width x height at
     /// the window's DPI now.
     void layOut(HWND dialog, int width, int height);
-    /// After the status line's text changed: laid out again if it needs
-    /// another height, the window made taller if it would no longer fit.
-    void statusChanged(HWND dialog);
+    /// After the status line's or the installation line's text changed:
+    /// laid out again if one needs another height, the window made taller
+    /// if it would no longer fit.
+    void textChanged(HWND dialog);
     /// The smallest the window may be made now, frame included.
     POINT minimumTrack(HWND dialog) const;
     /// Tall enough for the findings where the screen has room, never taller
@@ -36,11 +37,12 @@ class WindowScaling {
   private:
     DialogUnits unitsNow(HWND dialog) const;
     DialogUnits baseUnits_{0, 0};
-    int statusHeight_ = 0; ///< as last laid out
+    int statusHeight_ = 0;       ///< as last laid out
+    int installationHeight_ = 0; ///< as last laid out
     bool sizedByPlayer_ = false;
 };
 
-/// The height the status line's text needs at width, in its own font.
-int statusTextHeight(HWND dialog, int width);
+/// The height the text of the static control id needs at width, in its own font.
+int textHeight(HWND dialog, int id, int width);
 
 } // namespace veltrane::gui

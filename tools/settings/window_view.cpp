@@ -164,7 +164,7 @@ void refresh()
     if (model.modified() && window.note.rfind(L"Not saved", 0) != 0)
         status += L" Not saved yet.";
     SetDlgItemTextW(window.dialog, IDC_STATUS, status.c_str());
-    window.scaling.statusChanged(window.dialog);
+    window.scaling.textChanged(window.dialog);
     SetDlgItemTextW(window.dialog, IDC_PATH, model.path().native().c_str());
     const std::wstring title =
         (model.modified() ? L"*" : L"") + model.path().filename().native() + L" - Veltrane settings";
