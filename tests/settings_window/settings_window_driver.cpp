@@ -1166,6 +1166,40 @@ void overrideMeanwhile(const fs::path &program, const fs::path &fixtures)
     }
     PostMessageW(window.dialog, WM_ACTIVATE, WA_ACTIVE, 0);
     check(waitFor(unsure), "and its removal: " + window.text(IDC_INSTALLATION));
+
+    // Put right in the registry this window runs with, the one change
+    // outside Veltrane's files; Undo takes the value away again.
+    const wchar_t *const every = L"Software\\Wine\\DllOverrides";
+    const auto registryValue = [&] {
+        wchar_t value[64] = {};
+        DWORD size = sizeof value;
+        return RegGetValueW(HKEY_CURRENT_USER, every, L"dinput8", RRF_RT_REG_SZ, nullptr, value, &size) ==
+                       ERROR_SUCCESS
+                   ? narrow(value)
+                   : std::string("(none)");
+    };
+    check(registryValue() == "(none)", "no override before the repair: " + registryValue());
+    const auto offered = [&](const std::string &caption) {
+        return waitFor([&] {
+            return IsWindowVisible(GetDlgItem(window.dialog, IDC_REPAIR)) && window.text(IDC_REPAIR) == caption;
+        });
+    };
+    check(offered("Put it righ&t"), "Put it right sets the override: " + window.text(IDC_REPAIR));
+    window.click(IDC_REPAIR);
+    const std::wstring question = window.answerBoxAndWait(IDYES);
+    for (const wchar_t *said : {L"Wine's DLL override for dinput8", L"the one change outside Veltrane's files"})
+        check(question.find(said) != std::wstring::npos,
+              "the question says " + narrow(said) + ": " + narrow(question));
+    check(offered("U&ndo"), "Undo is offered after the repair: " + window.text(IDC_REPAIR));
+    check(registryValue() == "native,builtin", "the override is set: " + registryValue());
+    check(waitFor([&] { return window.text(IDC_INSTALLATION).rfind("Veltrane will load in this game: ", 0) == 0; }),
+          "with the override Wine gives the loader: " + window.text(IDC_INSTALLATION));
+    window.click(IDC_REPAIR);
+    check(offered("Put it righ&t"), "Put it right is offered again after Undo: " + window.text(IDC_REPAIR));
+    check(registryValue() == "(none)", "Undo takes the override away: " + registryValue());
+    check(waitFor(unsure), "and the old verdict is back: " + window.text(IDC_INSTALLATION));
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, every, L"dinput8"); // whatever the checks found
+
     PostMessageW(window.dialog, WM_CLOSE, 0, 0);
     check(window.endsWith(0), "the window closes");
     std::error_code ignored;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@
 #include "tools/system/console.h"
 #include "tools/system/files.h"
 #include "tools/system/system_errors.h"
+
+#ifdef _WIN32
+#include "platform/windows/windows_header.h"
+#endif
 
 namespace veltrane {
 namespace {
@@ -381,6 +386,122 @@ TEST(RepairPlan, SetsWinesOverrideInThePrefixAndUndoesIt)
     EXPECT_EQ(bytesOf(prefix / "user.reg"), userReg);
     std::error_code ignored;
     std::filesystem::remove_all(prefix.parent_path(), ignored);
+}
+
+// The system's registry steps: a value set, read back and removed again;
+// off Windows there is no registry to write, and saying so is an error.
+TEST(RepairActions, SetReadAndRemoveARegistryValue)
+{
+    const RepairActions actions = realRepairActions();
+    const std::string key = "Software\\Veltrane test\\DllOverrides";
+#ifdef _WIN32
+    ASSERT_FALSE(actions.writeRegistry(key, "dinput8", std::string("native,builtin")));
+    EXPECT_EQ(actions.readRegistry(key, "dinput8"), "native,builtin");
+    ASSERT_FALSE(actions.writeRegistry(key, "dinput8", std::nullopt));
+    EXPECT_EQ(actions.readRegistry(key, "dinput8"), std::nullopt);
+    EXPECT_FALSE(actions.writeRegistry(key, "dinput8", std::nullopt)) << "removing what is not there is done";
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Veltrane test");
+#else
+    EXPECT_TRUE(actions.writeRegistry(key, "dinput8", std::string("native,builtin")));
+    EXPECT_EQ(actions.readRegistry(key, "dinput8"), std::nullopt);
+#endif
+}
+
+// Run under Wine in the game's prefix: the override goes into the registry
+// where Wine's reader finds it (the game's own key first, "*dll" as it is
+// named), and Undo gives the old value back or none; where the environment
+// decides, or the game may lie in another prefix, it is told, not done.
+TEST(RepairPlan, SetsWinesOverrideInTheRunningRegistryAndUndoesIt)
+{
+    using Registry = std::map<std::pair<std::string, std::string>, std::string>;
+    const std::string own = "Software\\Wine\\AppDefaults\\nfsc.exe\\DllOverrides";
+    const std::string every = "Software\\Wine\\DllOverrides";
+    struct Case {
+        const char *name;
+        Registry before;
+        const char *environment; ///< WINEDLLOVERRIDES of this program, or null
+        const char *folder;      ///< where the game lies under the test's folder
+        std::string key, value;  ///< where the step sets the override; "" for no step
+    } cases[] = {
+        {"none anywhere", {}, nullptr, "Games/NFSC", every, "dinput8"},
+        {"the game's own says builtin", {{{own, "dinput8"}, "builtin"}}, nullptr, "Games/NFSC", own, "dinput8"},
+        {"every program's, by its star name", {{{every, "*dinput8"}, "b"}}, nullptr, "Games/NFSC", every, "*dinput8"},
+        {"the environment decides", {}, "dinput8=b", "Games/NFSC", "", ""},
+        {"through the Linux drive, maybe another prefix", {}, nullptr, "prefix/drive_c/Games/NFSC", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path root = testTempPath("repair_wine_registry");
+        const std::filesystem::path game = root / c.folder;
+        write(game / "nfsc.exe", makePe({0x14C, false, SupportedEntryPoint, "", "", 0}));
+        write(game / "dinput8.dll",
+              makePe({0x14C, true, 0x1000, "", "", 0}, "Ultimate ASI Loader", "IsUltimateASILoader"));
+        write(game / "scripts" / "Veltrane.asi", makePe({0x14C, true, 0x1000, "Veltrane", "", 0}));
+        write(game / "scripts" / "Veltrane.ini", "[KeysConfig]\r\n");
+        Registry registry = c.before;
+        const auto value = [&](const std::string &key, const std::string &name) -> std::optional<std::string> {
+            const auto found = registry.find({key, name});
+            return found == registry.end() ? std::nullopt : std::optional<std::string>(found->second);
+        };
+        WineFacts wine;
+        wine.underWine = true;
+        if (c.environment)
+            wine.environment = c.environment;
+        wine.registryValue = value;
+        wine.registry = [&](const std::string &exe, const std::string &dll) -> std::optional<std::string> {
+            for (const std::string &key : {"Software\\Wine\\AppDefaults\\" + exe + "\\DllOverrides", every})
+                for (const std::string &name : {dll, "*" + dll})
+                    if (const auto found = value(key, name))
+                        return found;
+            return std::nullopt;
+        };
+        RepairActions actions = realRepairActions();
+        actions.readRegistry = value;
+        actions.writeRegistry = [&](const std::string &key, const std::string &name,
+                                    const std::optional<std::string> &text) {
+            if (text)
+                registry[{key, name}] = *text;
+            else
+                registry.erase({key, name});
+            return std::error_code();
+        };
+
+        const RepairPlan plan = planRepair(readInstallation(game, {}, wine), wine);
+        if (c.key.empty()) {
+            EXPECT_TRUE(plan.steps.empty()) << wordsOf(plan);
+            EXPECT_FALSE(plan.told.empty()) << "what only the player can do is told";
+        } else {
+            ASSERT_EQ(plan.steps.size(), 1u) << wordsOf(plan);
+            const RepairStep &step = plan.steps.front();
+            EXPECT_EQ(step.kind, RepairStep::Kind::WineRegistry);
+            EXPECT_EQ(step.registryKey, c.key);
+            EXPECT_EQ(step.registryName, c.value);
+            EXPECT_TRUE(plan.changesOutsideVeltrane());
+            EXPECT_NE(step.words.find("the one change outside Veltrane's files"), std::string::npos);
+
+            // A write Windows refuses changes nothing.
+            RepairActions refused = actions;
+            refused.writeRegistry = [](const std::string &, const std::string &, const std::optional<std::string> &) {
+                return tool::accessDeniedError();
+            };
+            const RepairOutcome failed = carryOutRepair(plan, refused);
+            EXPECT_FALSE(failed.done);
+            EXPECT_NE(failed.failed.find("Wine's DLL override"), std::string::npos) << failed.failed;
+            EXPECT_EQ(registry, c.before);
+
+            const RepairOutcome outcome = carryOutRepair(plan, actions);
+            ASSERT_TRUE(outcome.done) << outcome.failed;
+            EXPECT_EQ(registry[std::make_pair(c.key, c.value)], "native,builtin");
+            const Installation repaired = readInstallation(game, {}, wine);
+            EXPECT_EQ(repaired.state, InstallState::Loads);
+            EXPECT_TRUE(repaired.findings.empty()) << repaired.findings.front().title;
+            EXPECT_TRUE(planRepair(repaired, wine).steps.empty());
+            EXPECT_TRUE(undoRepair(outcome.record, actions).done);
+            EXPECT_EQ(registry, c.before);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
 }
 
 } // namespace

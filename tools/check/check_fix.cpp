@@ -1,5 +1,7 @@
 #include "tools/check/check_fix.h"
 
+#include <algorithm>
+
 #include "tools/check/check_report.h"
 #include "tools/install/install_words.h"
 #include "tools/system/console.h"
@@ -26,10 +28,13 @@ bool repairFirst(std::ostream &out, Installation &installation, std::filesystem:
         out << wrapped("The repair, in " + tool::displayPath(installation.gameFolder) + ":", 0);
         for (std::size_t i = 0; i < plan.steps.size(); ++i)
             out << wrapped(std::to_string(i + 1) + ". " + plan.steps[i].words, 2);
+        const bool recycles = std::any_of(plan.steps.begin(), plan.steps.end(), [](const RepairStep &step) {
+            return step.kind == RepairStep::Kind::Recycle;
+        });
         out << wrapped(
             "It moves only Veltrane's own files" +
                 std::string(plan.changesOutsideVeltrane() ? ", but for Wine's setting named above" : "") +
-                "; what goes to the Recycle Bin comes back with its Restore.",
+                (recycles ? "; what goes to the Recycle Bin comes back with its Restore." : "."),
             0);
     }
     if (!plan.told.empty()) {

@@ -29,6 +29,7 @@ WineFacts systemWine()
     if (facts.underWine)
         facts.environment = tool::environmentVariable("WINEDLLOVERRIDES");
     facts.registry = tool::wineRegistryOverride;
+    facts.registryValue = tool::userRegistryText;
     return facts;
 }
 

@@ -23,6 +23,9 @@ struct WineFacts {
     bool environmentIsTheGames = false;
     /// The registry's override for a DLL as an executable gets it, under Wine.
     std::function<std::optional<std::string>(const std::string &exe, const std::string &dll)> registry;
+    /// The registry's text value at HKCU\key, name, under Wine: where a repair
+    /// finds the override to change.
+    std::function<std::optional<std::string>(const std::string &key, const std::string &name)> registryValue;
 };
 WineFacts systemWine();
 

@@ -128,6 +128,50 @@ class Planner {
         return true;
     }
 
+    // Run under Wine inside the game's prefix: the override goes into the
+    // registry the running wineserver keeps, where the reader found it (the
+    // game's own key first), else into DllOverrides for every program.
+    bool planWineRegistry(const WineFacts &wine)
+    {
+        if (!wine.underWine || !wine.registryValue || in.loader.empty() ||
+            std::none_of(in.findings.begin(), in.findings.end(),
+                         [](const InstallFinding &finding) { return aboutWine(finding.title); }))
+            return false;
+        // Reached through the drive of the Linux file system, the game may lie in
+        // another prefix, whose registry is not this one's.
+        if (lowerCase(tool::displayPath(in.gameFolder)).find("drive_c") != std::string::npos)
+            return false;
+        const std::string dll = lowerCase(tool::displayPath(in.loader.stem()));
+        // Wine's environment comes before its registry: no registry value changes what it says.
+        if (wine.environment && environmentOverride(*wine.environment, dll))
+            return false;
+        const std::string exe = in.exe.empty() ? std::string("nfsc.exe") : tool::displayPath(in.exe.filename());
+        const std::string own = "Software\\Wine\\AppDefaults\\" + exe + "\\DllOverrides";
+        const std::string every = "Software\\Wine\\DllOverrides";
+        std::string key = every, name = dll;
+        bool found = false;
+        for (const std::string &where : {own, every})
+            for (const std::string &named : {dll, "*" + dll})
+                if (!found)
+                    if (const auto value = wine.registryValue(where, named)) {
+                        if (loadsNativeFirst(*value))
+                            return false;
+                        key = where, name = named, found = true;
+                    }
+        RepairStep step{RepairStep::Kind::WineRegistry,
+                        {},
+                        {},
+                        dll,
+                        exe,
+                        "Set Wine's DLL override for " + dll + " to \"native, builtin\" in this Wine prefix's "
+                        "registry (HKEY_CURRENT_USER\\" + key + "), so that Wine gives the game the loader from its "
+                        "next start: the one change outside Veltrane's files."};
+        step.registryKey = key;
+        step.registryName = name;
+        add(std::move(step));
+        return true;
+    }
+
   private:
     std::string shown(const std::filesystem::path &file) const { return shownIn(in.gameFolder, file); }
 
@@ -191,8 +235,9 @@ class Planner {
 
 bool RepairPlan::changesOutsideVeltrane() const
 {
-    return std::any_of(steps.begin(), steps.end(),
-                       [](const RepairStep &step) { return step.kind == RepairStep::Kind::WineOverride; });
+    return std::any_of(steps.begin(), steps.end(), [](const RepairStep &step) {
+        return step.kind == RepairStep::Kind::WineOverride || step.kind == RepairStep::Kind::WineRegistry;
+    });
 }
 
 RepairPlan planRepair(const Installation &installation, const WineFacts &wine)
@@ -203,7 +248,7 @@ RepairPlan planRepair(const Installation &installation, const WineFacts &wine)
         return plan;
     Planner planner(installation, plan);
     const bool moved = planner.planCopies();
-    const bool wineSet = planner.planWine(wine);
+    const bool wineSet = planner.planWine(wine) || planner.planWineRegistry(wine);
     for (const InstallFinding &finding : installation.findings) {
         const bool handled =
             (moved && aboutPlacement(finding.title)) || (wineSet && aboutWine(finding.title));

@@ -3,9 +3,13 @@
 #include "tools/system/console.h"
 #include "tools/system/files.h"
 #include "tools/system/system_errors.h"
+#include "tools/system/wine.h"
 
 namespace veltrane {
 namespace {
+
+// What Wine reads as "the game folder's DLL first, then its own".
+constexpr const char *NativeFirst = "native,builtin";
 
 std::string shownPath(const std::filesystem::path &path)
 {
@@ -76,6 +80,16 @@ std::string make(const RepairStep &step, const RepairActions &actions, MadeStep 
             return "Could not change Wine's settings in " + path + ": " + failed + ".";
         return {};
     }
+    case RepairStep::Kind::WineRegistry: {
+        const std::optional<std::string> old = actions.readRegistry(step.registryKey, step.registryName);
+        made.hadValue = old.has_value();
+        made.bytes = old.value_or("");
+        if (const std::error_code error =
+                actions.writeRegistry(step.registryKey, step.registryName, std::string(NativeFirst)))
+            return "Could not set Wine's DLL override for " + step.dll + " in this prefix's registry" +
+                   because(error);
+        return {};
+    }
     }
     return {};
 }
@@ -108,6 +122,13 @@ std::string takeBack(const MadeStep &made, const RepairActions &actions)
             return "Wine's settings in " + path + " keep the override for " + step.dll + ": " + failed + ".";
         return {};
     }
+    case RepairStep::Kind::WineRegistry: {
+        const std::optional<std::string> old =
+            made.hadValue ? std::optional<std::string>(made.bytes) : std::nullopt;
+        if (const std::error_code error = actions.writeRegistry(step.registryKey, step.registryName, old))
+            return "Wine's registry keeps the override for " + step.dll + because(error);
+        return {};
+    }
     }
     return {};
 }
@@ -117,7 +138,8 @@ std::string takeBack(const MadeStep &made, const RepairActions &actions)
 RepairActions realRepairActions()
 {
     return {tool::moveFileNoReplace, tool::moveToRecycleBin,  tool::restoreFromRecycleBin,
-            tool::makeFolder,        tool::removeEmptyFolder, realFileSteps()};
+            tool::makeFolder,        tool::removeEmptyFolder, realFileSteps(),
+            tool::userRegistryText,  tool::setUserRegistryText};
 }
 
 RepairOutcome carryOutRepair(const RepairPlan &plan, const RepairActions &actions)

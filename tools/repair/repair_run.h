@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -25,6 +26,11 @@ struct RepairActions {
     std::function<std::error_code(const std::filesystem::path &)> makeFolder;
     std::function<std::error_code(const std::filesystem::path &)> removeFolder;
     FileSteps files; ///< the safe replace, for the registry file and for files written back
+    std::function<std::optional<std::string>(const std::string &key, const std::string &name)> readRegistry;
+    /// Sets the value, or removes it (no value).
+    std::function<std::error_code(const std::string &key, const std::string &name,
+                                  const std::optional<std::string> &value)>
+        writeRegistry;
 };
 
 /// The system's own.
@@ -34,7 +40,9 @@ RepairActions realRepairActions();
 struct MadeStep {
     RepairStep step;
     std::filesystem::path placed; ///< Recycle: where the file went, when the system said
-    std::string bytes;            ///< Recycle: the file's bytes; WineOverride: user.reg's old text
+    std::string bytes;            ///< Recycle: the file's bytes; WineOverride: user.reg's old text;
+                                  ///< WineRegistry: the value's old text
+    bool hadValue = false;        ///< WineRegistry: the value was there before
 };
 
 /// What a repair did, in order: all Undo needs.

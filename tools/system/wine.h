@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace veltrane::tool {
 
@@ -18,5 +19,14 @@ std::optional<std::string> environmentVariable(const char *name);
 /// the executable exeName gets it: its own (AppDefaults) before the
 /// prefix's. Nothing when neither names it, and everywhere but Windows.
 std::optional<std::string> wineRegistryOverride(const std::string &exeName, const std::string &dll);
+
+/// The text value name under HKEY_CURRENT_USER\key ("Software\Wine\DllOverrides");
+/// nothing when it is not there, and everywhere but Windows.
+std::optional<std::string> userRegistryText(const std::string &key, const std::string &name);
+
+/// Sets name under HKEY_CURRENT_USER\key to value, making the key if need be,
+/// or removes it (no value). Not supported but on Windows.
+std::error_code setUserRegistryText(const std::string &key, const std::string &name,
+                                    const std::optional<std::string> &value);
 
 } // namespace veltrane::tool

@@ -21,4 +21,14 @@ std::optional<std::string> wineRegistryOverride(const std::string &, const std::
     return std::nullopt;
 }
 
+std::optional<std::string> userRegistryText(const std::string &, const std::string &)
+{
+    return std::nullopt;
+}
+
+std::error_code setUserRegistryText(const std::string &, const std::string &, const std::optional<std::string> &)
+{
+    return std::make_error_code(std::errc::operation_not_supported);
+}
+
 } // namespace veltrane::tool
