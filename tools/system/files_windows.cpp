@@ -377,6 +377,11 @@ std::error_code moveToRecycleBin(const std::filesystem::path &file, std::filesys
     return {};
 }
 
+std::filesystem::path recycleBinFolder(const std::filesystem::path &file)
+{
+    return file.root_path() / L"$Recycle.Bin";
+}
+
 std::error_code restoreFromRecycleBin(const std::filesystem::path &placed,
                                       const std::filesystem::path &original)
 {
