@@ -268,12 +268,19 @@ RepairPlan elevatedPart(const RepairPlan &plan)
 
 std::string planDigest(const RepairPlan &plan)
 {
-    // The record's own text of the steps, hashed: kinds and paths, nothing of their words.
-    RepairRecord steps;
-    for (const RepairStep &step : elevatedPart(plan).steps)
-        steps.made.push_back({step, {}, {}});
-    // Paths as Windows compares them: a letter case of the window's is the copy's path too.
-    return tool::versionText(tool::versionOfBytes(lowerCase(recordText(steps))));
+    // Kinds and paths, nothing of the steps' words; each path from the game
+    // folder, as the window and the copy may name that folder otherwise (a
+    // short name, a mapped drive's network form), and in the letter case
+    // Windows ignores.
+    std::string text;
+    for (const RepairStep &step : elevatedPart(plan).steps) {
+        text += kindWord(step.kind) + "\t" +
+                tool::argumentFromPath(step.path.lexically_relative(plan.gameFolder));
+        if (step.kind == Kind::Move)
+            text += "\t" + tool::argumentFromPath(step.target.lexically_relative(plan.gameFolder));
+        text += "\n";
+    }
+    return tool::versionText(tool::versionOfBytes(lowerCase(text)));
 }
 
 std::string recordText(const RepairRecord &record)
