@@ -17,6 +17,9 @@
 #include "tests/unit/test_files.h"
 #include "tests/unit/test_paths.h"
 #include "tools/elevated/elevated_repair.h"
+#ifdef _WIN32
+#include "tools/elevated/elevated_repair_start.h"
+#endif
 #include "tools/system/console.h"
 #include "tools/system/files.h"
 
@@ -263,7 +266,11 @@ class ElevatedRepairFolder : public testing::Test {
 #ifdef _WIN32
         // Wine's Recycle Bin aborts moves once wineserver is up: a folder of the test's stands in.
         actions.recycle = [this](const fs::path &file, fs::path &placed) {
-            placed = tool::recycleBinFolder(file) / ("vt-test-" + std::to_string(++recycled));
+            fs::create_directories(tool::recycleBinFolder(file));
+            placed =
+                tool::recycleBinFolder(file) /
+                (testing::UnitTest::GetInstance()->current_test_info()->name() + std::to_string(++recycled));
+            recycledTo.push_back(placed);
             return tool::moveFileNoReplace(file, placed);
         };
 #endif
@@ -273,6 +280,8 @@ class ElevatedRepairFolder : public testing::Test {
     {
         std::error_code ignored;
         fs::remove_all(root, ignored);
+        for (const fs::path &placed : recycledTo)
+            fs::remove(placed, ignored);
     }
 
     // The player's file in the game folder, where no copy reads it.
@@ -312,6 +321,7 @@ class ElevatedRepairFolder : public testing::Test {
     fs::path root, game, temp, ini;
     RepairActions actions;
     int recycled = 0;
+    std::vector<fs::path> recycledTo;
 };
 
 TEST_F(ElevatedRepairFolder, RepairsThenUndoesByteForByteThroughItsArguments)
@@ -447,6 +457,52 @@ TEST_F(ElevatedRepairFolder, AnUndoOfAnotherFileOrFromElsewhereIsRefusedBeforeAn
     // The record itself, handed over as it was made, is taken back.
     EXPECT_EQ(runElevatedUndo(undoOf(repaired.record), actions, undone), ElevatedRepairDone);
 }
+
+#ifdef _WIN32
+// The real veltrane-settings.exe as the elevated copy, started with the
+// "runas" verb (under Wine at once, with no prompt), on a plan with no
+// Recycle Bin step, whose moves Wine's Recycle Bin aborts: scripts\ made
+// and the copy and its file moved there; then Undo, byte for byte.
+TEST_F(ElevatedRepairFolder, TheRealProgramRepairsAndUndoesAsAdministrator)
+{
+    const auto before = snapshot(game);
+    const RepairPlan plan = windowsPlan();
+    ASSERT_EQ(plan.steps.size(), 3u);
+    for (const RepairStep &step : plan.steps)
+        ASSERT_NE(step.kind, Kind::Recycle) << step.words;
+    const fs::path program = VELTRANE_SETTINGS_EXE;
+
+    // A plan other than the copy's own: refused, nothing moved, nothing to undo.
+    RepairPlan older = plan;
+    older.steps.pop_back();
+    const gui::ElevatedRepairRun refused = gui::repairAsAdministrator(nullptr, older, ini, program);
+    EXPECT_FALSE(refused.outcome.done);
+    EXPECT_FALSE(refused.declined);
+    EXPECT_TRUE(refused.outcome.record.made.empty());
+    EXPECT_NE(refused.outcome.failed.find("other than the plan shown"), std::string::npos)
+        << refused.outcome.failed;
+    EXPECT_EQ(snapshot(game), before);
+
+    const gui::ElevatedRepairRun repaired = gui::repairAsAdministrator(nullptr, plan, ini, program);
+    ASSERT_TRUE(repaired.outcome.done) << repaired.outcome.failed;
+    ASSERT_EQ(repaired.outcome.record.made.size(), 3u);
+    const Installation after = readInstallation(game, {}, WineFacts{});
+    EXPECT_EQ(after.loadedCopies(), 1u);
+    EXPECT_EQ(readFile(game / "scripts" / "Veltrane.ini"), before.at("update/Veltrane.ini"));
+
+    const gui::ElevatedRepairRun undone =
+        gui::undoAsAdministrator(nullptr, repaired.outcome.record, game, program);
+    EXPECT_TRUE(undone.outcome.done) << undone.outcome.failed;
+    EXPECT_TRUE(undone.outcome.record.made.empty());
+    EXPECT_EQ(snapshot(game), before);
+    // Nothing handed over stays in the player's temp folder.
+    for (const fs::directory_entry &entry : fs::directory_iterator(fs::temp_directory_path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(name.rfind("veltrane-repair", 0), 0u) << name;
+        EXPECT_NE(name.rfind("veltrane-record", 0), 0u) << name;
+    }
+}
+#endif
 
 } // namespace
 } // namespace veltrane
