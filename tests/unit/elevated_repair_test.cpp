@@ -168,6 +168,41 @@ TEST(ElevatedRepairHandOver, ArgumentsRoundTripAndMalformedOnesAreNotWellFormed)
     }
 }
 
+// The digest names the steps' kinds and paths from the game folder: the
+// same plan read through another form of the folder's path is the same,
+// a step moved elsewhere is not, and Wine's override, which the copy never
+// makes, counts for nothing (and is said to be left out).
+TEST(ElevatedRepairDigest, NamesTheStepsTheCopyMakes)
+{
+    const auto planIn = [](const fs::path &game, const std::string &target) {
+        RepairPlan plan;
+        plan.gameFolder = game;
+        plan.steps = {made(Kind::MakeFolder, game / "scripts").step,
+                      made(Kind::Move, game / "update/Veltrane.asi", game / target).step};
+        return plan;
+    };
+    const RepairPlan plan = planIn(at("game"), "scripts/Veltrane.asi");
+    const std::string digest = planDigest(plan);
+    EXPECT_EQ(planDigest(planIn(at("GAME"), "Scripts/Veltrane.asi")), digest);
+    EXPECT_EQ(planDigest(planIn(at("elsewhere/game"), "scripts/Veltrane.asi")), digest);
+    EXPECT_NE(planDigest(planIn(at("game"), "plugins/Veltrane.asi")), digest);
+    RepairPlan reworded = plan;
+    reworded.steps[0].words = "other words";
+    EXPECT_EQ(planDigest(reworded), digest);
+    RepairPlan reordered = plan;
+    std::swap(reordered.steps[0], reordered.steps[1]);
+    EXPECT_NE(planDigest(reordered), digest);
+    EXPECT_TRUE(leftOutAsAdministrator(plan).empty());
+
+    RepairPlan withWine = plan;
+    RepairStep wine = made(Kind::WineOverride, at("prefix/user.reg")).step;
+    wine.dll = "dinput8";
+    withWine.steps.push_back(wine);
+    EXPECT_EQ(planDigest(withWine), digest);
+    EXPECT_EQ(elevatedPart(withWine).steps.size(), plan.steps.size());
+    EXPECT_NE(leftOutAsAdministrator(withWine).find("dinput8"), std::string::npos);
+}
+
 TEST(ElevatedRepairSteps, OnlyVeltranesFilesInTheGameFolderAndTheRecycleBin)
 {
     const fs::path game = at("game");

@@ -266,6 +266,18 @@ RepairPlan elevatedPart(const RepairPlan &plan)
     return part;
 }
 
+std::string leftOutAsAdministrator(const RepairPlan &plan)
+{
+    std::string left;
+    for (const RepairStep &step : plan.steps)
+        if (step.kind == Kind::WineOverride)
+            left += (left.empty() ? "" : " ") + ("Wine's settings in " + tool::displayPath(step.path) +
+                                                 " were not changed: the administrator's copy changes only "
+                                                 "Veltrane's own files. Set the override for " +
+                                                 step.dll + " to native, then built-in, in winecfg.");
+    return left;
+}
+
 std::string planDigest(const RepairPlan &plan)
 {
     // Kinds and paths, nothing of the steps' words; each path from the game

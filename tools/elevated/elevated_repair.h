@@ -45,6 +45,10 @@ std::optional<RepairHandOver> parseRepairHandOver(const std::vector<std::string>
 /// registry file is the player's own and never written with administrator rights.
 RepairPlan elevatedPart(const RepairPlan &plan);
 
+/// What the elevated copy leaves out of plan, in players' words for the
+/// note after it; empty when it makes every step.
+std::string leftOutAsAdministrator(const RepairPlan &plan);
+
 /// One printable word for the steps of plan the elevated copy makes (their
 /// kinds and paths): the same word for the same plan, read anywhere.
 std::string planDigest(const RepairPlan &plan);

@@ -5,6 +5,7 @@
 // a copy of this program started with administrator rights makes them.
 #include <memory>
 
+#include "tools/elevated/elevated_repair.h"
 #include "tools/elevated/elevated_repair_start.h"
 #include "tools/elevated/elevated_save.h"
 #include "tools/settings/repair_flow.h"
@@ -75,6 +76,8 @@ void putRight()
             repairAsAdministrator(window.dialog, window.plan, before, thisProgram());
         outcome = elevated.outcome;
         note = repairNoteAsAdministrator(outcome, false, elevated.declined);
+        if (outcome.done && !leftOutAsAdministrator(window.plan).empty())
+            note += " " + leftOutAsAdministrator(window.plan);
     }
     --window.asking;
     // Steps a failure could not take back are Undo's too.
