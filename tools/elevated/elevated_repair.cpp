@@ -162,7 +162,8 @@ int statusOf(std::error_code error)
         return ElevatedRepairLinked;
     if (error == std::errc::too_many_links)
         return ElevatedRepairSeveralNames;
-    return ElevatedNotVeltranesFiles;
+    // Gone or unreadable since the plan was read: a step that could not be made, before any was.
+    return ElevatedRepairStopped;
 }
 
 // What a repair finds before its first step: each file it moves through no
