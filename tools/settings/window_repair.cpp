@@ -70,7 +70,8 @@ void putRight()
     ++window.asking;
     RepairOutcome outcome = carryOutRepair(window.plan, noticingRights(realRepairActions(), lackedRights));
     std::string note = repairNote(outcome, false, *lackedRights);
-    if (repairAsAdministratorNext(outcome, false, *lackedRights)) {
+    const bool asAdministrator = repairAsAdministratorNext(outcome, false, *lackedRights);
+    if (asAdministrator) {
         // The prompt Windows shows is the only question: the player has said yes to the steps.
         const ElevatedRepairRun elevated =
             repairAsAdministrator(window.dialog, window.plan, before, thisProgram());
@@ -81,8 +82,10 @@ void putRight()
     }
     --window.asking;
     // Steps a failure could not take back are Undo's too.
-    if (!outcome.record.made.empty())
+    if (!outcome.record.made.empty()) {
         window.undoable = outcome.record;
+        window.undoAsAdministrator = asAdministrator;
+    }
     showAfter(outcome, followedAfterRepair(outcome.record, before), note);
 }
 
@@ -94,18 +97,27 @@ void undo()
     const std::filesystem::path before = window.model->path();
     const auto lackedRights = std::make_shared<bool>(false);
     ++window.asking;
-    RepairOutcome outcome = undoRepair(record, noticingRights(realRepairActions(), lackedRights));
-    std::string note = repairNote(outcome, true, *lackedRights);
-    if (repairAsAdministratorNext(outcome, true, *lackedRights)) {
+    RepairOutcome outcome;
+    std::string note;
+    const bool windowTries = !window.undoAsAdministrator;
+    if (windowTries) {
+        outcome = undoRepair(record, noticingRights(realRepairActions(), lackedRights));
+        note = repairNote(outcome, true, *lackedRights);
+    }
+    if (!windowTries || repairAsAdministratorNext(outcome, true, *lackedRights)) {
+        // What it leaves is the copy's to take back too, from its record without bytes.
+        window.undoAsAdministrator = true;
         const ElevatedRepairRun elevated =
-            undoAsAdministrator(window.dialog, outcome.record, window.installation.gameFolder, thisProgram());
+            undoAsAdministrator(window.dialog, windowTries ? outcome.record : record,
+                                window.installation.gameFolder, thisProgram());
         outcome = elevated.outcome;
         note = repairNoteAsAdministrator(outcome, true, elevated.declined);
     }
     --window.asking;
-    if (outcome.record.made.empty())
+    if (outcome.record.made.empty()) {
         window.undoable.reset();
-    else
+        window.undoAsAdministrator = false;
+    } else
         window.undoable = outcome.record;
     showAfter(outcome, followedAfterUndo(record, outcome.record, before), note);
 }
