@@ -184,5 +184,64 @@ TEST(RepairFlow, NoteSaysWhatIsLeftWhereUndoFails)
     EXPECT_EQ(note.find("back where it was"), std::string::npos) << note;
 }
 
+// Refused for want of rights, the window goes on through the copy with
+// administrator rights only where that copy finds the folder as planned.
+TEST(RepairFlow, GoesOnAsAdministratorOnlyForWantOfRightsWithTheFolderAsPlanned)
+{
+    const RepairRecord all = recordOf(intoScripts());
+    RepairOutcome takenBack; // the repair stopped, every step taken back
+    takenBack.failed = "Could not move update\\Veltrane.asi: access denied.";
+    RepairOutcome halfLeft = takenBack;
+    halfLeft.notUndone = {"the folder scripts stays, made by the repair: access denied."};
+    halfLeft.record.made = {all.made.front()};
+    RepairOutcome undoLeft; // an Undo refused: every step still made
+    undoLeft.notUndone = {"stays"};
+    undoLeft.record = all;
+    RepairOutcome done;
+    done.done = true;
+    done.record = all;
+    const struct {
+        const char *name;
+        const RepairOutcome &outcome;
+        bool undo, lacked, next;
+    } cases[] = {
+        {"denied, all taken back", takenBack, false, true, true},
+        {"failed otherwise", takenBack, false, false, false},
+        {"denied, a step left made", halfLeft, false, true, false},
+        {"undo denied", undoLeft, true, true, true},
+        {"undo failed otherwise", undoLeft, true, false, false},
+        {"done", done, false, true, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(repairAsAdministratorNext(c.outcome, c.undo, c.lacked), c.next) << c.name;
+}
+
+TEST(RepairFlow, NoteSaysTheAdministratorsCopyMadeItOrWasDeclined)
+{
+    RepairOutcome done;
+    done.done = true;
+    done.record = recordOf(intoScripts());
+    const std::string made = repairNoteAsAdministrator(done, false, false);
+    EXPECT_NE(made.find("3 steps"), std::string::npos) << made;
+    EXPECT_NE(made.find("administrator rights"), std::string::npos) << made;
+    EXPECT_EQ(made.find("veltrane-check"), std::string::npos) << made;
+
+    RepairOutcome declined;
+    declined.failed = "The administrator's permission was not given.";
+    const std::string no = repairNoteAsAdministrator(declined, false, true);
+    EXPECT_NE(no.find("every file is where it was"), std::string::npos) << no;
+    EXPECT_NE(no.find("veltrane-check --fix"), std::string::npos) << no;
+    const std::string undoNo = repairNoteAsAdministrator(declined, true, true);
+    EXPECT_NE(undoNo.find("Undo asks again"), std::string::npos) << undoNo;
+
+    // Done, but its record lost: no Undo is promised.
+    RepairOutcome unrecorded;
+    unrecorded.done = true;
+    unrecorded.notUndone = {"the record of its steps could not be handed back, so Undo is not offered."};
+    const std::string lost = repairNoteAsAdministrator(unrecorded, false, false);
+    EXPECT_NE(lost.find(unrecorded.notUndone[0]), std::string::npos) << lost;
+    EXPECT_EQ(lost.find("Undo puts"), std::string::npos) << lost;
+}
+
 } // namespace
 } // namespace veltrane

@@ -14,7 +14,6 @@
 #include "tools/system/windows_handle.h"
 
 namespace veltrane::gui {
-namespace {
 
 std::filesystem::path thisProgram()
 {
@@ -23,6 +22,8 @@ std::filesystem::path thisProgram()
     buffer.resize(length < buffer.size() ? length : 0);
     return buffer;
 }
+
+namespace {
 
 // Waits for the elevated copy while the owner's window still paints; the
 // owner takes no input meanwhile, so no second save can start.
@@ -98,6 +99,36 @@ HANDLE holdUnchangeable(const std::filesystem::path &file)
 
 } // namespace
 
+std::filesystem::path pathForElevatedCopy(const std::filesystem::path &path, std::error_code &failed)
+{
+    return networkFormOf(longFormOf(std::filesystem::absolute(path, failed)));
+}
+
+std::optional<DWORD> runAsAdministrator(HWND owner, const std::filesystem::path &program,
+                                        const std::vector<std::string> &arguments, DWORD &failedToStart)
+{
+    failedToStart = 0;
+    const std::wstring parameters = tool::wideFromUtf8(commandLineOf(arguments));
+    SHELLEXECUTEINFOW start{};
+    start.cbSize = sizeof start;
+    start.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_UNICODE;
+    start.hwnd = owner;
+    start.lpVerb = L"runas";
+    start.lpFile = program.c_str();
+    start.lpParameters = parameters.c_str();
+    start.nShow = SW_HIDE;
+    if (!ShellExecuteExW(&start)) {
+        failedToStart = GetLastError();
+        if (failedToStart == 0)
+            failedToStart = ERROR_GEN_FAILURE;
+        return std::nullopt;
+    }
+    if (!start.hProcess)
+        return std::nullopt;
+    const tool::WindowsHandle process(start.hProcess);
+    return waitFor(owner, process.get());
+}
+
 SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &error, bool overwriteChanged)
 {
     return saveAsAdministrator(owner, model, error, overwriteChanged, thisProgram());
@@ -119,7 +150,7 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
     HandOver handOver;
     // The elevated copy starts in the system's folder: a relative path would name another file there.
     std::error_code failed;
-    handOver.target = networkFormOf(longFormOf(std::filesystem::absolute(model.path(), failed)));
+    handOver.target = pathForElevatedCopy(model.path(), failed);
     if (failed) {
         error = "Cannot find the full path of " + tool::displayPath(model.path()) + ".";
         return SaveOutcome::WriteFailed;
@@ -156,30 +187,19 @@ SaveOutcome saveAsAdministrator(HWND owner, SettingsModel &model, std::string &e
         return SaveOutcome::WriteFailed;
     }
     handOver.newBytes = tool::versionOfBytes(model.bytes());
-    const std::wstring parameters = tool::wideFromUtf8(commandLineOf(handOverArguments(handOver)));
-    SHELLEXECUTEINFOW start{};
-    start.cbSize = sizeof start;
-    start.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_UNICODE;
-    start.hwnd = owner;
-    start.lpVerb = L"runas";
-    start.lpFile = program.c_str();
-    start.lpParameters = parameters.c_str();
-    start.nShow = SW_HIDE;
     SaveOutcome outcome = SaveOutcome::WriteFailed;
-    if (!ShellExecuteExW(&start)) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_CANCELLED) {
-            error = "The administrator's permission was not given; the file is as it was.";
-            outcome = SaveOutcome::ElevationCancelled;
-        } else {
-            error = "Could not start this program as administrator: " +
-                    tool::errorText({static_cast<int>(code), std::system_category()}) + ".";
-        }
-    } else if (!start.hProcess) {
+    DWORD failedToStart = 0;
+    if (const std::optional<DWORD> status =
+            runAsAdministrator(owner, program, handOverArguments(handOver), failedToStart)) {
+        outcome = outcomeOfElevatedSave(*status, handOver.target, error);
+    } else if (failedToStart == ERROR_CANCELLED) {
+        error = "The administrator's permission was not given; the file is as it was.";
+        outcome = SaveOutcome::ElevationCancelled;
+    } else if (failedToStart == 0) {
         error = "Could not follow the administrator's copy of this program; the file may not be saved.";
     } else {
-        const tool::WindowsHandle process(start.hProcess);
-        outcome = outcomeOfElevatedSave(waitFor(owner, process.get()), handOver.target, error);
+        error = "Could not start this program as administrator: " +
+                tool::errorText({static_cast<int>(failedToStart), std::system_category()}) + ".";
     }
     held.reset();
     std::error_code ignored;

@@ -25,6 +25,12 @@ std::string numbered(const std::vector<std::string> &lines, bool numbers)
     return text;
 }
 
+// The window's first try is made without administrator rights; the console
+// check makes the same repair when started as administrator.
+constexpr const char *AsAdministratorInstead =
+    " Windows lets only an administrator move files there: run veltrane-check --fix on this file from a "
+    "Command Prompt started with \"Run as administrator\".";
+
 } // namespace
 
 RepairOffer repairOffer(bool installationRead, const RepairPlan &plan, const RepairRecord *undoable)
@@ -136,12 +142,32 @@ std::string repairNote(const RepairOutcome &outcome, bool undo, bool lackedRight
         for (const std::string &left : outcome.notUndone)
             note += " " + left;
     }
-    // The window asks for no administrator's rights to move files: the
-    // console check does the same repair when started as administrator.
     if (lackedRights)
-        note += " Windows lets only an administrator move files there: run veltrane-check --fix on this file "
-                "from a Command Prompt started with \"Run as administrator\".";
+        note += AsAdministratorInstead;
     return note;
+}
+
+bool repairAsAdministratorNext(const RepairOutcome &outcome, bool undo, bool lackedRights)
+{
+    if (!lackedRights || outcome.done)
+        return false;
+    return undo ? !outcome.record.made.empty() : outcome.record.made.empty() && outcome.notUndone.empty();
+}
+
+std::string repairNoteAsAdministrator(const RepairOutcome &outcome, bool undo, bool declined)
+{
+    if (declined)
+        return undo ? "Windows asked for an administrator's permission to move the files back, which was not "
+                      "given: the files stay where the repair put them. Undo asks again."
+                    : "Windows asked for an administrator's permission to move the files, which was not "
+                      "given: "
+                      "every file is where it was." +
+                          std::string(AsAdministratorInstead);
+    if (outcome.done && !outcome.notUndone.empty())
+        return "Put right with administrator rights, but " + outcome.notUndone.front();
+    if (outcome.done)
+        return repairNote(outcome, undo, false) + " Made with administrator rights.";
+    return repairNote(outcome, undo, false);
 }
 
 } // namespace veltrane

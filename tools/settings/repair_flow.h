@@ -48,4 +48,15 @@ RepairActions noticingRights(RepairActions actions, const std::shared_ptr<bool> 
 /// what is where; for want of rights, what the player can do instead.
 std::string repairNote(const RepairOutcome &outcome, bool undo, bool lackedRights);
 
+/// Whether the window's own repair (undo false) or Undo, which ended as
+/// outcome, goes on through the copy with administrator rights: only for
+/// want of rights, and for a repair only once every step it made is taken
+/// back, so that the copy finds the folder as the plan shown has it.
+bool repairAsAdministratorNext(const RepairOutcome &outcome, bool undo, bool lackedRights);
+
+/// The note after a repair or Undo through the copy with administrator
+/// rights: made so; or, declined at the prompt, every file as it was and
+/// what the player can do instead; or what failed and what is where.
+std::string repairNoteAsAdministrator(const RepairOutcome &outcome, bool undo, bool declined);
+
 } // namespace veltrane

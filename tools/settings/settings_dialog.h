@@ -48,6 +48,9 @@ struct Window {
     RepairPlan plan;                      ///< the repair of the installation read, if it has steps
     /// The last repair, while Undo can take it back: until the window closes or another repair.
     std::optional<RepairRecord> undoable;
+    /// undoable was made by the copy with administrator rights: its Undo goes there at once, as the
+    /// window's own would be refused (and its record holds no bytes to write a recycled file back from).
+    bool undoAsAdministrator = false;
     std::size_t findingsColumns = 0;      ///< the width the findings were last broken for
     // The VirtualStore copy the game reads, offered when there is no fix.
     std::optional<std::filesystem::path> copy;

@@ -1,7 +1,9 @@
 // veltrane-settings: the players' window onto Veltrane.ini. Double-clicked,
 // it edits the Veltrane.ini beside itself; given a path, that file (given a
 // game folder, the one Veltrane reads there). Started
-// by itself with administrator rights, it makes one save and ends.
+// by itself with administrator rights, it makes one save, or one repair or
+// its Undo, and ends.
+#include "tools/elevated/elevated_repair_start.h"
 #include "tools/elevated/elevated_save.h"
 #include "tools/settings/settings_open.h"
 #include "tools/settings/settings_window.h"
@@ -15,6 +17,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     // The wide command line, so that a path in any script survives.
     const auto arguments = veltrane::tool::arguments(0, nullptr);
     if (const std::optional<int> status = veltrane::gui::elevatedSaveFromArguments(arguments))
+        return *status;
+    if (const std::optional<int> status = veltrane::gui::elevatedRepairFromArguments(arguments))
         return *status;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);

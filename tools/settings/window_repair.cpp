@@ -1,8 +1,13 @@
 // The repair of the installation from the settings window: Put it right,
 // asked once and made with the same moves as veltrane-check --fix, then
-// Undo. The window's file goes where the repair moves it, and back.
+// Undo. The window's file goes where the repair moves it, and back. Where
+// Windows lets only an administrator move the files (under Program Files),
+// a copy of this program started with administrator rights makes them.
 #include <memory>
 
+#include "tools/elevated/elevated_repair.h"
+#include "tools/elevated/elevated_repair_start.h"
+#include "tools/elevated/elevated_save.h"
 #include "tools/settings/repair_flow.h"
 #include "tools/settings/settings_dialog.h"
 #include "tools/settings/settings_window.h"
@@ -30,10 +35,8 @@ bool savedFirst()
 
 // The file the window shows, where the repair left it, and the
 // installation read again: every line says the new verdict.
-void showAfter(const RepairOutcome &outcome, const std::filesystem::path &followed, bool undo,
-               bool lackedRights)
+void showAfter(const RepairOutcome &outcome, const std::filesystem::path &followed, std::string note)
 {
-    std::string note = repairNote(outcome, undo, lackedRights);
     std::string error;
     if (followed != window.model->path() && !followMovedFile(followed, error))
         note += " " + tool::displayPath(followed) + " cannot be opened here: " + error;
@@ -65,13 +68,25 @@ void putRight()
     const auto lackedRights = std::make_shared<bool>(false);
     // The folders' changes are the repair's own, not a change to ask about.
     ++window.asking;
-    const RepairOutcome outcome =
-        carryOutRepair(window.plan, noticingRights(realRepairActions(), lackedRights));
+    RepairOutcome outcome = carryOutRepair(window.plan, noticingRights(realRepairActions(), lackedRights));
+    std::string note = repairNote(outcome, false, *lackedRights);
+    const bool asAdministrator = repairAsAdministratorNext(outcome, false, *lackedRights);
+    if (asAdministrator) {
+        // The prompt Windows shows is the only question: the player has said yes to the steps.
+        const ElevatedRepairRun elevated =
+            repairAsAdministrator(window.dialog, window.plan, before, thisProgram());
+        outcome = elevated.outcome;
+        note = repairNoteAsAdministrator(outcome, false, elevated.declined);
+        if (outcome.done && !leftOutAsAdministrator(window.plan).empty())
+            note += " " + leftOutAsAdministrator(window.plan);
+    }
     --window.asking;
     // Steps a failure could not take back are Undo's too.
-    if (!outcome.record.made.empty())
+    if (!outcome.record.made.empty()) {
         window.undoable = outcome.record;
-    showAfter(outcome, followedAfterRepair(outcome.record, before), false, *lackedRights);
+        window.undoAsAdministrator = asAdministrator;
+    }
+    showAfter(outcome, followedAfterRepair(outcome.record, before), note);
 }
 
 void undo()
@@ -82,13 +97,29 @@ void undo()
     const std::filesystem::path before = window.model->path();
     const auto lackedRights = std::make_shared<bool>(false);
     ++window.asking;
-    const RepairOutcome outcome = undoRepair(record, noticingRights(realRepairActions(), lackedRights));
+    RepairOutcome outcome;
+    std::string note;
+    const bool windowTries = !window.undoAsAdministrator;
+    if (windowTries) {
+        outcome = undoRepair(record, noticingRights(realRepairActions(), lackedRights));
+        note = repairNote(outcome, true, *lackedRights);
+    }
+    if (!windowTries || repairAsAdministratorNext(outcome, true, *lackedRights)) {
+        // What it leaves is the copy's to take back too, from its record without bytes.
+        window.undoAsAdministrator = true;
+        const ElevatedRepairRun elevated =
+            undoAsAdministrator(window.dialog, windowTries ? outcome.record : record,
+                                window.installation.gameFolder, thisProgram());
+        outcome = elevated.outcome;
+        note = repairNoteAsAdministrator(outcome, true, elevated.declined);
+    }
     --window.asking;
-    if (outcome.record.made.empty())
+    if (outcome.record.made.empty()) {
         window.undoable.reset();
-    else
+        window.undoAsAdministrator = false;
+    } else
         window.undoable = outcome.record;
-    showAfter(outcome, followedAfterUndo(record, outcome.record, before), true, *lackedRights);
+    showAfter(outcome, followedAfterUndo(record, outcome.record, before), note);
 }
 
 } // namespace

@@ -141,5 +141,8 @@ std::error_code moveToRecycleBin(const std::filesystem::path &file, std::filesys
 /// over anything there; forgets the trash's note on it.
 std::error_code restoreFromRecycleBin(const std::filesystem::path &placed,
                                       const std::filesystem::path &original);
+/// The folder moveToRecycleBin puts file's copies under: on Windows the
+/// drive's $Recycle.Bin, on POSIX the trash's files folder.
+std::filesystem::path recycleBinFolder(const std::filesystem::path &file);
 
 } // namespace veltrane::tool

@@ -351,6 +351,11 @@ std::error_code moveToRecycleBin(const std::filesystem::path &file, std::filesys
     return {EEXIST, std::system_category()};
 }
 
+std::filesystem::path recycleBinFolder(const std::filesystem::path &)
+{
+    return trashFolder() / "files";
+}
+
 std::error_code restoreFromRecycleBin(const std::filesystem::path &placed,
                                       const std::filesystem::path &original)
 {

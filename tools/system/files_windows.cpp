@@ -367,6 +367,12 @@ std::error_code moveToRecycleBin(const std::filesystem::path &file, std::filesys
     // for good, which the warning asks about before it happens.
     operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT | FOF_WANTNUKEWARNING;
     const int result = SHFileOperationW(&operation);
+    // The shell's own code for a source its security settings deny
+    // (DE_ACCESSDENIEDSRC) is the system's denial: a want of rights, as a
+    // move's, which the window then asks an administrator's copy to make.
+    constexpr int AccessDeniedSource = 0x78;
+    if (result == AccessDeniedSource)
+        return {ERROR_ACCESS_DENIED, std::system_category()};
     if (result != 0)
         return {result, std::system_category()};
     if (operation.fAnyOperationsAborted)
@@ -375,6 +381,11 @@ std::error_code moveToRecycleBin(const std::filesystem::path &file, std::filesys
     if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES)
         return {ERROR_ACCESS_DENIED, std::system_category()};
     return {};
+}
+
+std::filesystem::path recycleBinFolder(const std::filesystem::path &file)
+{
+    return file.root_path() / L"$Recycle.Bin";
 }
 
 std::error_code restoreFromRecycleBin(const std::filesystem::path &placed,
