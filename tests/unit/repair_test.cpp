@@ -449,11 +449,8 @@ TEST(RepairPlan, SetsWinesOverrideInTheRunningRegistryAndUndoesIt)
             wine.environment = c.environment;
         wine.registryValue = value;
         wine.registry = [&](const std::string &exe, const std::string &dll) -> std::optional<std::string> {
-            for (const std::string &key : {"Software\\Wine\\AppDefaults\\" + exe + "\\DllOverrides", every})
-                for (const std::string &name : {dll, "*" + dll})
-                    if (const auto found = value(key, name))
-                        return found;
-            return std::nullopt;
+            const auto found = registryOverride(value, exe, dll);
+            return found ? std::optional<std::string>(found->value) : std::nullopt;
         };
         RepairActions actions = realRepairActions();
         actions.readRegistry = value;

@@ -593,6 +593,33 @@ TEST(SafeReplaceTest, NewFilesHaveShortNamesThatAreKnownAsLeftovers)
         EXPECT_FALSE(isInterruptedSaveName(name)) << name;
 }
 
+// A new file written at a given name: whole, or not there at all when the
+// write or the flush fails; a file already there is never written over.
+TEST(SafeReplaceTest, ANewFileAtANameIsWholeOrNotThere)
+{
+    const fs::path folder = testTempPath("new_file_at");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path path = folder / "Veltrane.asi";
+    const auto failing = [](const char *step) {
+        FileSteps steps = realFileSteps();
+        if (std::string(step) == "write")
+            steps.write = [](tool::NewFile &, std::string_view) { return std::make_error_code(std::errc::io_error); };
+        if (std::string(step) == "flush")
+            steps.flush = [](tool::NewFile &) { return std::make_error_code(std::errc::no_space_on_device); };
+        return steps;
+    };
+    for (const char *step : {"write", "flush"}) {
+        EXPECT_TRUE(writeNewFileAt(path, "MZ bytes", failing(step))) << step;
+        EXPECT_FALSE(fs::exists(path)) << step << ": the file cut short is removed";
+    }
+    ASSERT_FALSE(writeNewFileAt(path, "MZ bytes", realFileSteps()));
+    EXPECT_EQ(readFile(path), "MZ bytes");
+    EXPECT_TRUE(writeNewFileAt(path, "other bytes", realFileSteps()));
+    EXPECT_EQ(readFile(path), "MZ bytes") << "the file there is left as it was";
+    fs::remove_all(folder);
+}
+
 // A failure whose clean-up fails too names the new file left beside the
 // old one, and never says the old file alone is what is there.
 TEST(SafeReplaceTest, ANewFileThatCannotBeRemovedIsNamed)

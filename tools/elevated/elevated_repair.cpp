@@ -205,16 +205,7 @@ bool writeResult(const std::filesystem::path &path, const RepairRecord &record)
 {
     if (path.empty() || lowerName(path).rfind("veltrane-repair-", 0) != 0 || looked(path, Expect::Nothing))
         return false;
-    const FileSteps steps = realFileSteps();
-    tool::NewFile file;
-    if (steps.create(path, file))
-        return false;
-    std::error_code failed = steps.write(file, recordText(record));
-    if (!failed)
-        failed = steps.flush(file);
-    if (const std::error_code closed = tool::closeFile(file); !failed)
-        failed = closed;
-    return !failed;
+    return !writeNewFileAt(path, recordText(record), realFileSteps());
 }
 
 } // namespace

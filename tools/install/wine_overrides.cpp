@@ -28,9 +28,24 @@ WineFacts systemWine()
     facts.underWine = tool::runningUnderWine();
     if (facts.underWine)
         facts.environment = tool::environmentVariable("WINEDLLOVERRIDES");
-    facts.registry = tool::wineRegistryOverride;
     facts.registryValue = tool::userRegistryText;
+    facts.registry = [](const std::string &exe, const std::string &dll) -> std::optional<std::string> {
+        const auto found = registryOverride(tool::userRegistryText, exe, dll);
+        return found ? std::optional<std::string>(found->value) : std::nullopt;
+    };
     return facts;
+}
+
+std::optional<RegistryOverride> registryOverride(const RegistryReader &read, const std::string &exe,
+                                                 const std::string &dll)
+{
+    for (const std::string &key : {"Software\\Wine\\AppDefaults\\" + exe + "\\DllOverrides",
+                                   std::string("Software\\Wine\\DllOverrides")})
+        // Wine also takes "*name", for the DLL wherever it is loaded from.
+        for (const std::string &name : {dll, "*" + dll})
+            if (std::optional<std::string> value = read(key, name))
+                return RegistryOverride{key, name, std::move(*value)};
+    return std::nullopt;
 }
 
 bool wineGivesTheLoader(const WineFacts &wine, const std::filesystem::path &game, const std::string &exe,

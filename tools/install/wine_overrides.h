@@ -15,6 +15,9 @@
 namespace veltrane {
 
 /// What the program knows of Wine around it; systemWine() asks the system.
+/// A registry's reader: the text value name under HKCU\key, if there.
+using RegistryReader = std::function<std::optional<std::string>(const std::string &key, const std::string &name)>;
+
 struct WineFacts {
     bool underWine = false;                 ///< this program runs under Wine
     std::optional<std::string> environment; ///< WINEDLLOVERRIDES, under Wine only
@@ -25,9 +28,20 @@ struct WineFacts {
     std::function<std::optional<std::string>(const std::string &exe, const std::string &dll)> registry;
     /// The registry's text value at HKCU\key, name, under Wine: where a repair
     /// finds the override to change.
-    std::function<std::optional<std::string>(const std::string &key, const std::string &name)> registryValue;
+    RegistryReader registryValue;
 };
 WineFacts systemWine();
+
+/// An override as Wine's registry gives it: where it is and what it says.
+struct RegistryOverride {
+    std::string key, name, value;
+};
+
+/// Where the registry (read through read) gives exe its override for dll,
+/// in the order Wine looks: the executable's own AppDefaults key before
+/// Software\Wine\DllOverrides, "dll" before "*dll". Nothing when none names it.
+std::optional<RegistryOverride> registryOverride(const RegistryReader &read, const std::string &exe,
+                                                 const std::string &dll);
 
 /// Whether the game gets the loader (loaderName, the file loader) from Wine,
 /// for exe (its file name) in game. Off Wine, and for a folder in no Wine

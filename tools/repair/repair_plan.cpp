@@ -146,18 +146,11 @@ class Planner {
         if (wine.environment && environmentOverride(*wine.environment, dll))
             return false;
         const std::string exe = in.exe.empty() ? std::string("nfsc.exe") : tool::displayPath(in.exe.filename());
-        const std::string own = "Software\\Wine\\AppDefaults\\" + exe + "\\DllOverrides";
-        const std::string every = "Software\\Wine\\DllOverrides";
-        std::string key = every, name = dll;
-        bool found = false;
-        for (const std::string &where : {own, every})
-            for (const std::string &named : {dll, "*" + dll})
-                if (!found)
-                    if (const auto value = wine.registryValue(where, named)) {
-                        if (loadsNativeFirst(*value))
-                            return false;
-                        key = where, name = named, found = true;
-                    }
+        const std::optional<RegistryOverride> found = registryOverride(wine.registryValue, exe, dll);
+        if (found && loadsNativeFirst(found->value))
+            return false;
+        const std::string key = found ? found->key : std::string("Software\\Wine\\DllOverrides");
+        const std::string name = found ? found->name : dll;
         RepairStep step{RepairStep::Kind::WineRegistry,
                         {},
                         {},

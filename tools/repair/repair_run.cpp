@@ -21,27 +21,6 @@ std::string because(std::error_code error)
     return ": " + tool::errorText(error) + ".";
 }
 
-// A recycled file written back from the bytes it had, never over a file
-// that took its name meanwhile.
-std::error_code writeBack(const std::filesystem::path &path, const std::string &bytes, const FileSteps &files)
-{
-    tool::NewFile file;
-    std::error_code error = files.create(path, file);
-    if (error)
-        return error;
-    error = files.write(file, bytes);
-    if (!error)
-        error = files.flush(file);
-    const std::error_code closed = tool::closeFile(file);
-    if (!error)
-        error = closed;
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored); // the file this made, cut short
-    }
-    return error;
-}
-
 std::string replaceFailure(SaveOutcome outcome, const std::string &why)
 {
     return outcome == SaveOutcome::Saved ? std::string()
@@ -111,7 +90,8 @@ std::string takeBack(const MadeStep &made, const RepairActions &actions)
     case RepairStep::Kind::Recycle: {
         if (!made.placed.empty() && !actions.restore(made.placed, step.path))
             return {};
-        if (const std::error_code error = writeBack(step.path, made.bytes, actions.files))
+        // Written back from the bytes it had, never over a file that took its name meanwhile.
+        if (const std::error_code error = writeNewFileAt(step.path, made.bytes, actions.files))
             return path + " stays in the Recycle Bin (restore it from there)" + because(error);
         return {};
     }

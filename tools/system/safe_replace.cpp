@@ -441,6 +441,25 @@ std::error_code writeNewFile(const std::filesystem::path &folder, const std::str
     return failed;
 }
 
+std::error_code writeNewFileAt(const std::filesystem::path &path, std::string_view bytes, const FileSteps &steps)
+{
+    tool::NewFile file;
+    std::error_code error = steps.create(path, file);
+    if (error)
+        return error; // nothing made, and a file already there is not this one's to remove
+    error = steps.write(file, bytes);
+    if (!error)
+        error = steps.flush(file);
+    const std::error_code closed = tool::closeFile(file);
+    if (!error)
+        error = closed;
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    return error;
+}
+
 bool readFileBytes(const std::filesystem::path &path, std::string &bytes)
 {
     return !tool::readWholeFile(path, bytes);

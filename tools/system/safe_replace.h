@@ -124,6 +124,10 @@ std::vector<std::filesystem::path> interruptedSavesBeside(const std::filesystem:
 std::error_code writeNewFile(const std::filesystem::path &folder, const std::string &stem,
                              std::string_view bytes, std::filesystem::path &made);
 
+/// Writes bytes to a new file at path, through steps (never over a file
+/// there), flushed; one cut short by a failure is removed again.
+std::error_code writeNewFileAt(const std::filesystem::path &path, std::string_view bytes, const FileSteps &steps);
+
 /// Reads the whole file; false when it cannot be opened or read.
 bool readFileBytes(const std::filesystem::path &path, std::string &bytes);
 

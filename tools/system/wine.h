@@ -1,5 +1,5 @@
 // Wine as the programs meet it: whether they run under it, the environment,
-// and the DLL overrides its registry gives a program.
+// and the registry's values, where Wine keeps its DLL overrides.
 // wine_windows.cpp and wine_posix.cpp implement it; CMake builds one.
 #pragma once
 
@@ -14,11 +14,6 @@ bool runningUnderWine();
 
 /// The environment variable's value; nothing when it is not set.
 std::optional<std::string> environmentVariable(const char *name);
-
-/// Under Wine, the DLL override of the registry for dll (without ".dll") as
-/// the executable exeName gets it: its own (AppDefaults) before the
-/// prefix's. Nothing when neither names it, and everywhere but Windows.
-std::optional<std::string> wineRegistryOverride(const std::string &exeName, const std::string &dll);
 
 /// The text value name under HKEY_CURRENT_USER\key ("Software\Wine\DllOverrides");
 /// nothing when it is not there, and everywhere but Windows.

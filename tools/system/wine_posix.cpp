@@ -15,12 +15,6 @@ std::optional<std::string> environmentVariable(const char *name)
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
-std::optional<std::string> wineRegistryOverride(const std::string &, const std::string &)
-{
-    // From Linux the prefix's registry is its user.reg, which the installation reads itself.
-    return std::nullopt;
-}
-
 std::optional<std::string> userRegistryText(const std::string &, const std::string &)
 {
     return std::nullopt;

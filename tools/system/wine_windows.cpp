@@ -25,23 +25,6 @@ std::optional<std::string> environmentVariable(const char *name)
     return utf8FromWide(value);
 }
 
-std::optional<std::string> wineRegistryOverride(const std::string &exeName, const std::string &dll)
-{
-    const std::wstring keys[] = {L"Software\\Wine\\AppDefaults\\" + wideFromUtf8(exeName) + L"\\DllOverrides",
-                                 L"Software\\Wine\\DllOverrides"};
-    // Wine also takes "*name", for the DLL wherever it is loaded from.
-    const std::wstring names[] = {wideFromUtf8(dll), L"*" + wideFromUtf8(dll)};
-    for (const std::wstring &key : keys)
-        for (const std::wstring &name : names) {
-            wchar_t value[256];
-            DWORD size = sizeof value;
-            if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, value,
-                             &size) == ERROR_SUCCESS)
-                return utf8FromWide(value);
-        }
-    return std::nullopt;
-}
-
 std::optional<std::string> userRegistryText(const std::string &key, const std::string &name)
 {
     wchar_t value[256];
